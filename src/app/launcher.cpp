@@ -1,0 +1,34 @@
+#include "app/launcher.h"
+
+namespace vx {
+
+void Launcher::Tick() {
+  if (MinuteCount < INT16_MAX) ++MinuteCount;
+  if (MinuteCount >= IntervalMinutes) RunCommand();
+}
+
+void Launcher::RunCommand() {
+  MinuteCount = 0;
+  if (CommandLine.empty()) return;
+
+  std::string command = p_.ansi.ToAnsi(CommandLine);
+  std::string folder = p_.ansi.ToAnsi(p_.process.ProgramFolder());
+  intptr_t result = p_.shell.Execute(p_.window.NativeHandle(), "open", command, std::nullopt,
+                                     folder, kSwMinimize);
+  if (result != kSeErrFnf) {
+    ErrorShown = false;
+    return;
+  }
+  if (p_.process.StartCommandLine(command, StartShow::MinimizedNoFocus)) {
+    ErrorShown = false;
+    return;
+  }
+  // The box runs a nested loop in which later ticks fail again; one box is enough.
+  if (ErrorShown || boxOpen_) return;
+  boxOpen_ = true;
+  p_.window.MessageBox(L"Could not run : \"" + CommandLine + L"\"", kBoxWarning, L"Vextorin Error");
+  boxOpen_ = false;
+  ErrorShown = true;
+}
+
+}  // namespace vx

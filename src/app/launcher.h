@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/services.h"
+
+namespace vx {
+
+inline constexpr int kSwMinimize = 6;
+inline constexpr intptr_t kSeErrFnf = 2;
+
+// The minute scheduler and the launch of the configured command.
+class Launcher {
+ public:
+  explicit Launcher(Platform& platform) : p_(platform) {}
+
+  std::wstring CommandLine;
+  int16_t IntervalMinutes = 0;
+  int16_t MinuteCount = 0;
+  bool ErrorShown = false;
+
+  void Tick();
+  // Never lets an error out; tells the user once per command when it cannot be started.
+  void RunCommand();
+
+ private:
+  Platform& p_;
+  bool boxOpen_ = false;
+};
+
+}  // namespace vx

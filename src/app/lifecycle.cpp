@@ -1,0 +1,36 @@
+#include "settings/settings_file.h"
+#include "windows/form1.h"
+
+namespace vx {
+
+void Form1::Load() {
+  p_.window.ShowSplashModal();
+  p_.window.UnloadSplash();
+
+  LoadedSettings settings =
+      LoadSettings(p_.files, p_.ansi, p_.window.Text(Field::Text1), p_.window.Text(Field::Text2));
+  launcher_.CommandLine = settings.commandLine;
+  launcher_.IntervalMinutes = settings.intervalMinutes;
+  p_.window.SetText(Field::Text1, settings.text1);
+  p_.window.SetText(Field::Text2, settings.text2);
+
+  AddIcon();
+
+  launcher_.RunCommand();
+
+  // Told after the icon is up, so the program can be reached while the box is open.
+  if (settings.writeFailure) {
+    ReportWriteFailure(L"Could not write the settings file \"" +
+                           p_.files.FullPath(kSettingsFile) + L"\".",
+                       *settings.writeFailure + L"\n\nVextorin runs with the default settings.");
+  }
+}
+
+void Form1::Unload() {
+  if (unloaded_) return;
+  unloaded_ = true;
+  p_.window.EnableTrayRetry(false);
+  module1_.RemoveTrayIcon();
+}
+
+}  // namespace vx

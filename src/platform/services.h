@@ -1,0 +1,137 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+// Texts live as Unicode in memory; the shell calls and the settings file speak the ANSI code page.
+class AnsiCodec {
+ public:
+  virtual ~AnsiCodec() = default;
+  virtual std::string ToAnsi(std::wstring_view text) = 0;
+  virtual std::wstring FromAnsi(std::string_view bytes) = 0;
+};
+
+enum class FileKind { Missing, Ordinary, HiddenOrSystem, Folder };
+
+struct IoResult {
+  bool ok = true;
+  std::wstring reason;  // the system's own wording when !ok
+  static IoResult Ok() { return {}; }
+  static IoResult Fail(std::wstring why) { return {false, std::move(why)}; }
+};
+
+// Names are relative to the current directory.
+class FileService {
+ public:
+  virtual ~FileService() = default;
+  virtual FileKind Kind(std::string_view name) = 0;
+  virtual IoResult Read(std::string_view name, std::string& bytes) = 0;
+  // Creates or empties the file, writes the bytes and flushes them to the disk.
+  virtual IoResult WriteFlushed(std::string_view name, std::string_view bytes) = 0;
+  // Replaces `to` by `from` in one step.
+  virtual IoResult Replace(std::string_view from, std::string_view to) = 0;
+  virtual void Remove(std::string_view name) = 0;
+  virtual std::wstring FullPath(std::string_view name) = 0;
+};
+
+class ShellService {
+ public:
+  virtual ~ShellService() = default;
+  // ShellExecuteA; the result is > 32 on success, an error code otherwise.
+  virtual intptr_t Execute(uint32_t window, std::string_view operation, std::string_view file,
+                           std::optional<std::string_view> parameters, std::string_view directory,
+                           int show) = 0;
+};
+
+enum class StartShow { MinimizedNoFocus };
+
+class ProcessService {
+ public:
+  virtual ~ProcessService() = default;
+  // Starts the program the command line names, the rest of the line being its arguments.
+  virtual bool StartCommandLine(std::string_view commandLine, StartShow show) = 0;
+  virtual std::wstring ProgramFolder() = 0;
+};
+
+inline constexpr size_t kTrayRecordSize = 152;
+using TrayRecord = std::array<uint8_t, kTrayRecordSize>;
+
+class TrayShell {
+ public:
+  virtual ~TrayShell() = default;
+  // Shell_NotifyIconA: 0 add, 1 modify, 2 delete.
+  virtual bool NotifyIcon(uint32_t message, const TrayRecord& record) = 0;
+};
+
+enum class Field { Text1, Text2 };
+
+struct GradientBand {
+  int x1, y1, x2, y2;  // pixels across, scale units (255 to the inner height) down
+  uint32_t color;      // 0x00BBGGRR
+};
+
+inline constexpr int kBoxWarning = 48;
+inline constexpr int kBoxInformation = 64;
+inline constexpr int kBoxQuestionYesNoDefaultNo = 292;
+inline constexpr int kBoxYes = 6;
+
+inline constexpr int kHwndTopmost = -1;
+inline constexpr int kHwndNotopmost = -2;
+inline constexpr int kSwpNosizeNomove = 3;
+
+// The window engine as the settings window and the splash use it.
+class WindowServices {
+ public:
+  virtual ~WindowServices() = default;
+  virtual uint32_t NativeHandle() = 0;
+  virtual uint32_t IconHandle() = 0;
+  virtual int TwipsPerPixelX() = 0;
+  virtual int ScreenWidthTwips() = 0;
+
+  virtual bool Visible() = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual void SetWindowPos(int insertAfter, int x, int y, int cx, int cy, int flags) = 0;
+
+  virtual std::wstring Text(Field field) = 0;
+  // Raises the field's Change when the text differs.
+  virtual void SetText(Field field, std::wstring_view text) = 0;
+  virtual void SetLabel3(std::wstring_view caption) = 0;
+  virtual void PaintBackground(const std::vector<GradientBand>& bands) = 0;
+
+  virtual void EnableTimer1(bool enabled) = 0;
+  virtual void EnableTrayRetry(bool enabled) = 0;
+
+  virtual int MessageBox(std::wstring_view prompt, int style, std::wstring_view title) = 0;
+
+  // Returns once the splash has been unloaded; events keep flowing meanwhile.
+  virtual void ShowSplashModal() = 0;
+  virtual void UnloadSplash() = 0;
+
+  virtual void DestroyWindow() = 0;
+  [[noreturn]] virtual void EndProcess() = 0;
+};
+
+// The splash window as its own logic sees it.
+class SplashWindow {
+ public:
+  virtual ~SplashWindow() = default;
+  virtual void Destroy() = 0;
+};
+
+struct Platform {
+  WindowServices& window;
+  FileService& files;
+  ShellService& shell;
+  ProcessService& process;
+  TrayShell& tray;
+  AnsiCodec& ansi;
+};
+
+}  // namespace vx

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/services.h"
+
+namespace vx {
+
+inline constexpr std::string_view kSettingsFile = "vextorin.cfg";
+inline constexpr std::string_view kSettingsTemp = "vextorin.cfg.tmp";
+inline constexpr std::string_view kSettingsBackup = "vextorin.cfg.bak";
+inline constexpr size_t kMaxLineLength = 32767;
+
+// The values shown by the two fields of the settings window, written as two CR LF lines.
+IoResult SaveSettings(FileService& files, AnsiCodec& ansi, std::wstring_view text1,
+                      std::wstring_view text2);
+
+struct LoadedSettings {
+  std::wstring commandLine;  // line 1 as read, spaces kept
+  std::wstring text1;
+  std::wstring text2;
+  int16_t intervalMinutes = 15;
+  bool recovered = false;
+  // Set when the file could not be written and the program runs on the defaults.
+  std::optional<std::wstring> writeFailure;
+};
+
+// Reads the file, creating it from the fields' current texts when it is missing and
+// rewriting the defaults when it cannot be read; an unreadable file is first kept as a backup.
+LoadedSettings LoadSettings(FileService& files, AnsiCodec& ansi, std::wstring_view text1,
+                            std::wstring_view text2);
+
+}  // namespace vx

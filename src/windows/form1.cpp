@@ -1,0 +1,126 @@
+#include "windows/form1.h"
+
+#include <algorithm>
+
+#include "settings/interval.h"
+#include "settings/settings_file.h"
+
+namespace vx {
+
+namespace {
+
+uint32_t Rgb(int r, int g, int b) {
+  auto clamp = [](int c) { return static_cast<uint32_t>(std::clamp(c, 0, 255)); };
+  return clamp(r) | (clamp(g) << 8) | (clamp(b) << 16);
+}
+
+}  // namespace
+
+const wchar_t kCredit[] = L"Vextorin, by the Vextorin project";
+const wchar_t kContact[] = L"Questions and bug reports: the Vextorin project's issue tracker";
+
+std::vector<GradientBand> GradientBands(int screenWidthTwips) {
+  std::vector<GradientBand> bands;
+  bands.reserve(256);
+  for (int i = 0; i <= 255; ++i) {
+    bands.push_back({0, i, screenWidthTwips, i - 1, Rgb(0, 50, 355 - i)});
+  }
+  return bands;
+}
+
+std::wstring UnitLabel(std::wstring_view intervalText) {
+  return intervalText == L"1" ? L"minute" : L"minutes";
+}
+
+Form1::Form1(Platform& platform)
+    : p_(platform), launcher_(platform), module1_(platform.tray, platform.ansi) {}
+
+void Form1::Timer1Timer() { launcher_.Tick(); }
+
+void Form1::MouseMove(int x) {
+  if (p_.window.Visible()) return;
+  int leftButtonDown = scalePixels_ ? kWmLButtonDown : kWmLButtonDown * p_.window.TwipsPerPixelX();
+  if (x != leftButtonDown) return;
+  p_.window.SetLabel3(launcher_.IntervalMinutes == 1 ? L"minute" : L"minutes");
+  p_.window.Show();
+  p_.window.SetWindowPos(kHwndTopmost, 0, 0, 0, 0, kSwpNosizeNomove);
+}
+
+void Form1::Activate() {
+  scalePixels_ = true;
+  p_.window.PaintBackground(GradientBands(p_.window.ScreenWidthTwips()));
+}
+
+void Form1::Command1Click() {
+  launcher_.CommandLine = TrimSpaces(p_.window.Text(Field::Text1));
+  std::wstring intervalText = p_.window.Text(Field::Text2);
+  int16_t before = launcher_.IntervalMinutes;
+  launcher_.IntervalMinutes = ConvertIntervalText(intervalText).value_or(15);
+  p_.window.Hide();
+  IoResult saved = SaveSettings(p_.files, p_.ansi, p_.window.Text(Field::Text1), intervalText);
+  p_.window.EnableTimer1(false);
+  p_.window.EnableTimer1(true);
+  if (launcher_.IntervalMinutes != before) module1_.ChangeTip(TrayTip(launcher_.IntervalMinutes));
+  if (!saved.ok) {
+    ReportWriteFailure(L"Could not save the settings to \"" + p_.files.FullPath(kSettingsFile) +
+                           L"\".",
+                       saved.reason + L"\n\nThe new settings are in use until Vextorin ends.");
+  }
+}
+
+void Form1::Text1KeyPress(int key) {
+  if (key == kKeyEnter) Command1Click();
+}
+
+void Form1::Text1Change() { launcher_.ErrorShown = false; }
+
+void Form1::Text2Change() { p_.window.SetLabel3(UnitLabel(p_.window.Text(Field::Text2))); }
+
+bool Form1::Text2Validate() {
+  if (IsIntervalText(p_.window.Text(Field::Text2))) return true;
+  BoxOnTop(L"Value for interval must be between 1 and 1440", kBoxWarning, L"Invalid Interval");
+  p_.window.SetText(Field::Text2, L"15");
+  return false;
+}
+
+void Form1::Label7Click() {
+  BoxOnTop(std::wstring(kCredit) + L"\n\n        " + kContact,
+           kBoxInformation, L"Vextorin v1.1");
+}
+
+void Form1::Image1Click() {
+  int answer = BoxOnTop(L"Are you sure you want to quit Vextorin ?", kBoxQuestionYesNoDefaultNo,
+                        L"Quit Vextorin ?");
+  if (answer != kBoxYes) return;
+  Unload();
+  p_.window.DestroyWindow();
+  p_.window.EndProcess();
+}
+
+int Form1::BoxOnTop(std::wstring_view prompt, int style, std::wstring_view title) {
+  // A topmost window would cover its own box.
+  p_.window.SetWindowPos(kHwndNotopmost, 0, 0, 0, 0, kSwpNosizeNomove);
+  int answer = p_.window.MessageBox(prompt, style, title);
+  p_.window.SetWindowPos(kHwndTopmost, 0, 0, 0, 0, kSwpNosizeNomove);
+  return answer;
+}
+
+void Form1::ReportWriteFailure(const std::wstring& what, const std::wstring& reason) {
+  p_.window.MessageBox(what + L"\n\n" + reason, kBoxWarning, L"Vextorin");
+}
+
+void Form1::AddIcon() {
+  bool added = module1_.AddTrayIcon(p_.window.NativeHandle(), p_.window.IconHandle(),
+                                    TrayTip(launcher_.IntervalMinutes));
+  p_.window.EnableTrayRetry(!added);
+}
+
+void Form1::TaskbarCreated() {
+  if (!unloaded_) AddIcon();
+}
+
+void Form1::TrayRetryTimer() {
+  if (!unloaded_) AddIcon();
+}
+
+}  // namespace vx

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/launcher.h"
+#include "platform/services.h"
+#include "tray/module1.h"
+
+namespace vx {
+
+inline constexpr int kWmLButtonDown = 513;
+inline constexpr int kKeyEnter = 13;
+
+extern const wchar_t kCredit[];
+extern const wchar_t kContact[];
+
+// Bands of the settings window's background for a screen `screenWidthTwips` wide.
+std::vector<GradientBand> GradientBands(int screenWidthTwips);
+
+std::wstring UnitLabel(std::wstring_view intervalText);
+
+// The settings window: owner of the launcher state, the tray icon and the minute timer.
+class Form1 {
+ public:
+  explicit Form1(Platform& platform);
+
+  // Start-up and shutdown.
+  void Load();
+  void Unload();
+
+  // Events raised by the window engine.
+  void Timer1Timer();
+  void MouseMove(int x);
+  void Activate();
+  void Command1Click();
+  void Text1KeyPress(int key);
+  void Text1Change();
+  void Text2Change();
+  // False when the text was rejected and replaced by "15".
+  bool Text2Validate();
+  void Label7Click();
+  void Image1Click();
+  void TaskbarCreated();
+  void TrayRetryTimer();
+
+  Launcher& launcher() { return launcher_; }
+  Module1& module1() { return module1_; }
+  bool ScaleIsPixels() const { return scalePixels_; }
+
+ private:
+  int BoxOnTop(std::wstring_view prompt, int style, std::wstring_view title);
+  void AddIcon();
+  void ReportWriteFailure(const std::wstring& what, const std::wstring& reason);
+
+  Platform& p_;
+  Launcher launcher_;
+  Module1 module1_;
+  bool scalePixels_ = false;
+  bool unloaded_ = false;
+};
+
+}  // namespace vx

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "fake_platform.h"
+
+namespace vx {
+namespace {
+
+using test::FakePlatform;
+
+class LauncherTest : public ::testing::Test {
+ protected:
+  LauncherTest() : form(fake.platform) { fake.form = &form; }
+
+  Launcher& launcher() { return form.launcher(); }
+  void Use(std::wstring command, int16_t interval) {
+    launcher().CommandLine = std::move(command);
+    launcher().IntervalMinutes = interval;
+  }
+
+  FakePlatform fake;
+  Form1 form;
+};
+
+TEST_F(LauncherTest, EmptyCommandOnlyResetsTheCount) {
+  Use(L"", 2);
+  fake.Tick();
+  fake.Tick();
+  EXPECT_EQ(launcher().MinuteCount, 0);
+  EXPECT_TRUE(fake.shellCalls.empty());
+  EXPECT_TRUE(fake.starts.empty());
+  EXPECT_TRUE(fake.boxes.empty());
+}
+
+TEST_F(LauncherTest, SpacesAreACommand) {
+  Use(L"  ", 1);
+  fake.Tick();
+  EXPECT_EQ(fake.shellCalls.size(), 1u);
+}
+
+TEST_F(LauncherTest, ShellOpensTheCommandMinimizedInTheProgramFolder) {
+  Use(L"C:\\docs\\r\u00e9sum\u00e9.txt", 1);
+  launcher().ErrorShown = true;
+  launcher().RunCommand();
+  ASSERT_EQ(fake.shellCalls.size(), 1u);
+  const test::ShellCall& call = fake.shellCalls[0];
+  EXPECT_EQ(call.window, 0x1234u);
+  EXPECT_EQ(call.operation, "open");
+  EXPECT_EQ(call.file, "C:\\docs\\r\xe9sum\xe9.txt");
+  EXPECT_FALSE(call.parameters);
+  EXPECT_EQ(call.directory, "C:\\Program Files\\Vextorin");
+  EXPECT_EQ(call.show, 6);
+  EXPECT_TRUE(fake.starts.empty());
+  EXPECT_FALSE(launcher().ErrorShown);
+}
+
+TEST_F(LauncherTest, NotFoundFallsBackToTheCommandLine) {
+  Use(L"ping -n 1 localhost", 1);
+  launcher().ErrorShown = true;
+  fake.shellResults = {2};
+  launcher().RunCommand();
+  EXPECT_EQ(fake.starts, std::vector<std::string>{"ping -n 1 localhost"});
+  EXPECT_TRUE(fake.boxes.empty());
+  EXPECT_FALSE(launcher().ErrorShown);
+}
+
+TEST_F(LauncherTest, OtherShellErrorsShowNothingAndClearTheFlag) {
+  for (intptr_t code : {3, 31, 0, 5}) {
+    SCOPED_TRACE(code);
+    Use(L"x", 1);
+    launcher().ErrorShown = true;
+    fake.shellResults = {code};
+    launcher().RunCommand();
+    EXPECT_TRUE(fake.starts.empty());
+    EXPECT_TRUE(fake.boxes.empty());
+    EXPECT_FALSE(launcher().ErrorShown);
+  }
+}
+
+TEST_F(LauncherTest, FailureIsReportedOncePerCommand) {
+  Use(L"nosuch.exe", 1);
+  auto failAgain = [&] {
+    fake.shellResults.push_back(2);
+    fake.startResults.push_back(false);
+  };
+  failAgain();
+  fake.Tick();
+  ASSERT_EQ(fake.boxes.size(), 1u);
+  EXPECT_EQ(fake.boxes[0].prompt, L"Could not run : \"nosuch.exe\"");
+  EXPECT_EQ(fake.boxes[0].style, 48);
+  EXPECT_EQ(fake.boxes[0].title, L"Vextorin Error");
+  EXPECT_TRUE(launcher().ErrorShown);
+  failAgain();
+  fake.Tick();
+  EXPECT_EQ(fake.boxes.size(), 1u);
+
+  // Editing the command reports the next failure again.
+  fake.Type(Field::Text1, L"nosuch2.exe");
+  failAgain();
+  fake.Tick();
+  EXPECT_EQ(fake.boxes.size(), 2u);
+
+  // So does one success in between.
+  fake.Tick();
+  EXPECT_FALSE(launcher().ErrorShown);
+  failAgain();
+  fake.Tick();
+  EXPECT_EQ(fake.boxes.size(), 3u);
+  // The box does not touch the topmost state.
+  for (const std::string& entry : fake.log) EXPECT_EQ(entry.find("SetWindowPos"), std::string::npos);
+}
+
+TEST_F(LauncherTest, FailingTicksWhileTheBoxIsOpenAddNoSecondBox) {
+  Use(L"nosuch.exe", 1);
+  fake.shellResults.assign(31, 2);
+  fake.startResults.assign(31, false);
+  fake.duringBox = [&] {
+    fake.duringBox = nullptr;
+    for (int i = 0; i < 30; ++i) fake.Tick();
+  };
+  fake.Tick();
+  EXPECT_EQ(fake.boxes.size(), 1u);
+  EXPECT_EQ(fake.maxOpenBoxes, 1);
+  EXPECT_EQ(fake.starts.size(), 31u) << "launches go on while the box is open";
+  EXPECT_TRUE(launcher().ErrorShown);
+}
+
+TEST_F(LauncherTest, LaunchesEveryIntervalTicks) {
+  struct Case {
+    int16_t interval;
+    int ticks;
+    size_t launches;
+  };
+  for (Case c : {Case{1, 5, 5}, Case{3, 9, 3}, Case{3, 8, 2}, Case{15, 14, 0}}) {
+    SCOPED_TRACE(c.interval);
+    FakePlatform f;
+    Form1 local(f.platform);
+    f.form = &local;
+    local.launcher().CommandLine = L"x";
+    local.launcher().IntervalMinutes = c.interval;
+    for (int i = 0; i < c.ticks; ++i) f.Tick();
+    EXPECT_EQ(f.shellCalls.size(), c.launches);
+  }
+}
+
+TEST_F(LauncherTest, LoweringTheIntervalBelowTheCountLaunchesOnTheNextTick) {
+  Use(L"x", 10);
+  for (int i = 0; i < 5; ++i) fake.Tick();
+  EXPECT_TRUE(fake.shellCalls.empty());
+  launcher().IntervalMinutes = 3;
+  fake.Tick();
+  EXPECT_EQ(fake.shellCalls.size(), 1u);
+  EXPECT_EQ(launcher().MinuteCount, 0);
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "fake_platform.h"
+#include "settings/settings_file.h"
+
+namespace vx {
+namespace {
+
+using test::FakePlatform;
+
+constexpr char kDefaults[] = "\r\n15\r\n";
+
+LoadedSettings LoadFrom(FakePlatform& fake) {
+  return LoadSettings(fake, fake, fake.texts[Field::Text1], fake.texts[Field::Text2]);
+}
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  std::wstring commandLine, text1, text2;
+  int16_t interval;
+};
+
+class SettingsReader : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(SettingsReader, ReadsWithoutRewriting) {
+  const ReadCase& c = GetParam();
+  FakePlatform fake;
+  fake.files["vextorin.cfg"].bytes = c.bytes;
+  LoadedSettings s = LoadFrom(fake);
+  EXPECT_FALSE(s.recovered);
+  EXPECT_EQ(s.commandLine, c.commandLine);
+  EXPECT_EQ(s.text1, c.text1);
+  EXPECT_EQ(s.text2, c.text2);
+  EXPECT_EQ(s.intervalMinutes, c.interval);
+  EXPECT_TRUE(fake.writes.empty()) << "a corrected value is not written back";
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsReader,
+    ::testing::Values(
+        ReadCase{"TwoLines", "notepad.exe\r\n30\r\n", L"notepad.exe", L"notepad.exe", L"30", 30},
+        ReadCase{"SpacesKeptInCommandTrimmedInField", "  calc.exe  \r\n 7 \r\n", L"  calc.exe  ",
+                 L"calc.exe", L"7", 7},
+        ReadCase{"CrOnlyEndings", "a.exe\r20\r", L"a.exe", L"a.exe", L"20", 20},
+        ReadCase{"NoFinalLineEnding", "a.exe\r\n20", L"a.exe", L"a.exe", L"20", 20},
+        ReadCase{"ExtraLinesIgnored", "a.exe\r\n20\r\nmore\r\nlines", L"a.exe", L"a.exe", L"20",
+                 20},
+        ReadCase{"LfIsNotALineEnd", "a\nb\r\n5\r\n", L"a\nb", L"a\nb", L"5", 5},
+        ReadCase{"EmptyCommand", "\r\n15\r\n", L"", L"", L"15", 15},
+        ReadCase{"IntervalZero", "x\r\n0\r\n", L"x", L"x", L"15", 15},
+        ReadCase{"IntervalAbc", "x\r\nabc\r\n", L"x", L"x", L"15", 15},
+        ReadCase{"Interval1441", "x\r\n1441\r\n", L"x", L"x", L"15", 15},
+        ReadCase{"IntervalEmpty", "x\r\n\r\n", L"x", L"x", L"15", 15},
+        ReadCase{"Interval1440", "x\r\n1440\r\n", L"x", L"x", L"1440", 1440},
+        ReadCase{"Interval1440Point5", "x\r\n1440.5\r\n", L"x", L"x", L"15", 15},
+        ReadCase{"Interval0Point9", "x\r\n0.9\r\n", L"x", L"x", L"15", 15},
+        ReadCase{"Interval2Point5", "x\r\n2.5\r\n", L"x", L"x", L"2", 2},
+        ReadCase{"Interval3Point5", "x\r\n3.5\r\n", L"x", L"x", L"4", 4},
+        ReadCase{"AnsiBytesDecoded", "caf\xe9.exe\r\n5\r\n", L"caf\u00e9.exe", L"caf\u00e9.exe",
+                 L"5", 5}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST(SettingsFile, MissingFileIsCreatedFromTheFieldsAndRead) {
+  FakePlatform fake;
+  LoadedSettings s = LoadFrom(fake);
+  EXPECT_FALSE(s.recovered);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), kDefaults);
+  EXPECT_EQ(s.intervalMinutes, 15);
+  EXPECT_EQ(s.text2, L"15");
+  EXPECT_FALSE(fake.HasFile("vextorin.cfg.bak"));
+}
+
+TEST(SettingsFile, SaveWritesTrimmedFieldsThroughATemporaryFile) {
+  FakePlatform fake;
+  fake.files["vextorin.cfg"].bytes = "old\r\n5\r\n";
+  ASSERT_TRUE(SaveSettings(fake, fake, L"  run me  ", L" 2.5 ").ok);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "run me\r\n2.5\r\n");
+  EXPECT_EQ(fake.log, (std::vector<std::string>{"Write(vextorin.cfg.tmp)",
+                                                "Replace(vextorin.cfg.tmp,vextorin.cfg)"}));
+  EXPECT_FALSE(fake.HasFile("vextorin.cfg.tmp"));
+}
+
+// Each step of a save failing leaves the old file whole and no temporary behind.
+TEST(SettingsFile, FailedSaveKeepsTheOldFile) {
+  for (const char* failure : {"write:vextorin.cfg.tmp", "replace:vextorin.cfg"}) {
+    SCOPED_TRACE(failure);
+    FakePlatform fake;
+    fake.files["vextorin.cfg"].bytes = "old\r\n5\r\n";
+    fake.failures[failure] = L"The disk is full.";
+    IoResult r = SaveSettings(fake, fake, L"new", L"9");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.reason, L"The disk is full.");
+    EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "old\r\n5\r\n");
+    EXPECT_FALSE(fake.HasFile("vextorin.cfg.tmp"));
+  }
+}
+
+struct UnreadableCase {
+  const char* name;
+  std::string bytes;
+};
+
+class UnreadableFile : public ::testing::TestWithParam<UnreadableCase> {};
+
+// The defaults are rewritten, but what the user wrote survives in the backup.
+TEST_P(UnreadableFile, RecoversWithBackup) {
+  FakePlatform fake;
+  fake.texts[Field::Text1] = L"typed";  // recovery ignores the fields
+  fake.files["vextorin.cfg"].bytes = GetParam().bytes;
+  fake.files["vextorin.cfg.bak"].bytes = "an older backup";
+  LoadedSettings s = LoadFrom(fake);
+  EXPECT_TRUE(s.recovered);
+  EXPECT_FALSE(s.writeFailure);
+  EXPECT_EQ(s.commandLine, L"");
+  EXPECT_EQ(s.text1, L"");
+  EXPECT_EQ(s.text2, L"15");
+  EXPECT_EQ(s.intervalMinutes, 15);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), kDefaults);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg.bak"), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadableFile,
+    ::testing::Values(UnreadableCase{"Empty", ""}, UnreadableCase{"OneLine", "calc.exe"},
+                      UnreadableCase{"OneLineWithEnding", "calc.exe\r\n"},
+                      UnreadableCase{"NulInCommand", std::string("ca\0lc\r\n5\r\n", 10)},
+                      UnreadableCase{"NulInLaterLine", std::string("calc\r\n5\r\n\0", 10)},
+                      UnreadableCase{"OverlongLine", std::string(32768, 'x') + "\r\n5\r\n"}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST(SettingsFile, LongestAcceptedLineIsRead) {
+  FakePlatform fake;
+  std::string command(32767, 'x');
+  fake.files["vextorin.cfg"].bytes = command + "\r\n5\r\n";
+  LoadedSettings s = LoadFrom(fake);
+  EXPECT_FALSE(s.recovered);
+  EXPECT_EQ(s.commandLine.size(), 32767u);
+}
+
+TEST(SettingsFile, FolderInTheWayRunsOnDefaultsAndSaysWhy) {
+  FakePlatform fake;
+  fake.files["vextorin.cfg"].kind = FileKind::Folder;
+  LoadedSettings s = LoadFrom(fake);
+  EXPECT_TRUE(s.recovered);
+  ASSERT_TRUE(s.writeFailure);
+  EXPECT_EQ(*s.writeFailure, L"Access is denied.");
+  EXPECT_EQ(s.intervalMinutes, 15);
+  EXPECT_EQ(fake.Kind("vextorin.cfg"), FileKind::Folder);
+  EXPECT_FALSE(fake.HasFile("vextorin.cfg.tmp"));
+}
+
+TEST(SettingsFile, LockedFileIsNeitherReadNorOverwritten) {
+  FakePlatform fake;
+  fake.files["vextorin.cfg"] = {"mine\r\n5\r\n", FileKind::Ordinary, true};
+  LoadedSettings s = LoadFrom(fake);
+  EXPECT_TRUE(s.recovered);
+  EXPECT_TRUE(s.writeFailure);
+  EXPECT_EQ(s.intervalMinutes, 15);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "mine\r\n5\r\n");
+  EXPECT_TRUE(fake.writes.empty());
+}
+
+TEST(SettingsFile, BackupThatCannotBeWrittenLeavesTheFileAlone) {
+  FakePlatform fake;
+  fake.files["vextorin.cfg"].bytes = "only one line";
+  fake.failures["write:vextorin.cfg.bak.tmp"] = L"The disk is full.";
+  LoadedSettings s = LoadFrom(fake);
+  EXPECT_TRUE(s.recovered);
+  ASSERT_TRUE(s.writeFailure);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "only one line");
+}
+
+TEST(SettingsFile, HiddenFileIsKeptBeforeDefaultsReplaceIt) {
+  FakePlatform fake;
+  fake.files["vextorin.cfg"] = {"hidden\r\n5\r\n", FileKind::HiddenOrSystem};
+  LoadedSettings s = LoadFrom(fake);
+  EXPECT_EQ(s.intervalMinutes, 15);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), kDefaults);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg.bak"), "hidden\r\n5\r\n");
+}
+
+TEST(SettingsFile, LeftoverTemporaryFileIsHarmless) {
+  FakePlatform fake;
+  fake.files["vextorin.cfg"].bytes = "a.exe\r\n5\r\n";
+  fake.files["vextorin.cfg.tmp"].bytes = "half a fi";
+  EXPECT_EQ(LoadFrom(fake).intervalMinutes, 5);
+  ASSERT_TRUE(SaveSettings(fake, fake, L"b.exe", L"6").ok);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "b.exe\r\n6\r\n");
+  EXPECT_FALSE(fake.HasFile("vextorin.cfg.tmp"));
+}
+
+}  // namespace
+}  // namespace vx
