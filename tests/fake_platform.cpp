@@ -55,7 +55,7 @@ void FakePlatform::EnableTimer1(bool enabled) {
   timer1Enabled = enabled;
 }
 
-int FakePlatform::MessageBox(std::wstring_view prompt, int style, std::wstring_view title) {
+int FakePlatform::ShowMessageBox(std::wstring_view prompt, int style, std::wstring_view title) {
   log.push_back("MessageBox(" + std::to_string(style) + "," + Narrow(title) + ")");
   boxes.push_back({std::wstring(prompt), style, std::wstring(title)});
   ++openBoxes;

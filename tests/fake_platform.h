@@ -105,7 +105,7 @@ class FakePlatform : public WindowServices,
   void PaintBackground(const std::vector<GradientBand>& bands) override;
   void EnableTimer1(bool enabled) override;
   void EnableTrayRetry(bool enabled) override { trayRetryEnabled = enabled; }
-  int MessageBox(std::wstring_view prompt, int style, std::wstring_view title) override;
+  int ShowMessageBox(std::wstring_view prompt, int style, std::wstring_view title) override;
   void ShowSplashModal() override;
   void UnloadSplash() override { log.push_back("UnloadSplash"); }
   void DestroyWindow() override { log.push_back("DestroyWindow"); }

@@ -108,7 +108,7 @@ class WindowServices {
   virtual void EnableTimer1(bool enabled) = 0;
   virtual void EnableTrayRetry(bool enabled) = 0;
 
-  virtual int MessageBox(std::wstring_view prompt, int style, std::wstring_view title) = 0;
+  virtual int ShowMessageBox(std::wstring_view prompt, int style, std::wstring_view title) = 0;
 
   // Returns once the splash has been unloaded; events keep flowing meanwhile.
   virtual void ShowSplashModal() = 0;

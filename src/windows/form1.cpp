@@ -16,7 +16,7 @@ uint32_t Rgb(int r, int g, int b) {
 
 }  // namespace
 
-const wchar_t kCredit[] = L"Vextorin, by the Vextorin project";
+const wchar_t kCredit[] = L"\u00a9 Vextorin project";
 const wchar_t kContact[] = L"Questions and bug reports: the Vextorin project's issue tracker";
 
 std::vector<GradientBand> GradientBands(int screenWidthTwips) {
@@ -100,13 +100,13 @@ void Form1::Image1Click() {
 int Form1::BoxOnTop(std::wstring_view prompt, int style, std::wstring_view title) {
   // A topmost window would cover its own box.
   p_.window.SetWindowPos(kHwndNotopmost, 0, 0, 0, 0, kSwpNosizeNomove);
-  int answer = p_.window.MessageBox(prompt, style, title);
+  int answer = p_.window.ShowMessageBox(prompt, style, title);
   p_.window.SetWindowPos(kHwndTopmost, 0, 0, 0, 0, kSwpNosizeNomove);
   return answer;
 }
 
 void Form1::ReportWriteFailure(const std::wstring& what, const std::wstring& reason) {
-  p_.window.MessageBox(what + L"\n\n" + reason, kBoxWarning, L"Vextorin");
+  p_.window.ShowMessageBox(what + L"\n\n" + reason, kBoxWarning, L"Vextorin");
 }
 
 void Form1::AddIcon() {

@@ -1,0 +1,4 @@
+#pragma once
+
+#define IDI_ROCKET 1
+#define IDB_CLOSE 2

@@ -1,0 +1,54 @@
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include "platform/win32/form1_window_win.h"
+#include "platform/win32/services_win.h"
+#include "windows/form1.h"
+
+#ifndef VEXTORIN_MINUTE_MS
+#define VEXTORIN_MINUTE_MS 60000
+#endif
+
+namespace {
+
+// Only System32 is searched for DLLs, so a DLL planted beside the program is never loaded.
+void RestrictDllSearch() {
+  using SetDirs = BOOL(WINAPI*)(DWORD);
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  auto setDirs = reinterpret_cast<SetDirs>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  if (setDirs) setDirs(0x00000800);  // LOAD_LIBRARY_SEARCH_SYSTEM32
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  RestrictDllSearch();
+  // The shell's open may use COM; it asks for an apartment without OLE1 DDE.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  vx::win::AnsiCodecWin ansi;
+  vx::win::FileServiceWin files(ansi);
+  vx::win::ShellServiceWin shell;
+  vx::win::ProcessServiceWin process;
+  vx::win::TrayShellWin tray;
+  vx::win::Form1Window window(instance, VEXTORIN_MINUTE_MS);
+  vx::Platform platform{window, files, shell, process, tray, ansi};
+  vx::Form1 form(platform);
+  if (!window.Create(form)) return 1;
+
+  form.Load();
+
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (window.PreTranslate(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  form.Unload();
+  return 0;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/services.h"
+#include "platform/win32/handles_win.h"
+#include "platform/win32/services_win.h"
+#include "platform/win32/splash_window_win.h"
+#include "windows/form1.h"
+
+namespace vx::win {
+
+inline constexpr wchar_t kForm1Class[] = L"VextorinForm1";
+inline constexpr int kText1Id = 101;
+inline constexpr int kText2Id = 102;
+inline constexpr int kCommand1Id = 103;
+
+// The settings window: a borderless popup whose events go to Form1.
+class Form1Window final : public WindowServices {
+ public:
+  Form1Window(HINSTANCE instance, unsigned minuteMs);
+  Form1Window(const Form1Window&) = delete;
+  Form1Window& operator=(const Form1Window&) = delete;
+  ~Form1Window() override;
+
+  // Creates the hidden window and its controls; Timer1 starts counting.
+  bool Create(Form1& form);
+  // Keyboard navigation between the fields while the window is shown.
+  bool PreTranslate(MSG& msg);
+
+  uint32_t NativeHandle() override;
+  uint32_t IconHandle() override;
+  int TwipsPerPixelX() override { return 1440 / dpi_; }
+  int ScreenWidthTwips() override;
+  bool Visible() override;
+  void Show() override;
+  void Hide() override;
+  void SetWindowPos(int insertAfter, int x, int y, int cx, int cy, int flags) override;
+  std::wstring Text(Field field) override;
+  void SetText(Field field, std::wstring_view text) override;
+  void SetLabel3(std::wstring_view caption) override;
+  void PaintBackground(const std::vector<GradientBand>& bands) override;
+  void EnableTimer1(bool enabled) override;
+  void EnableTrayRetry(bool enabled) override;
+  int ShowMessageBox(std::wstring_view prompt, int style, std::wstring_view title) override;
+  void ShowSplashModal() override;
+  void UnloadSplash() override;
+  void DestroyWindow() override;
+  [[noreturn]] void EndProcess() override;
+
+ private:
+  struct Label {
+    std::wstring caption;
+    int left, top;  // twips
+    HFONT font;
+    COLORREF color;
+    RECT rect;  // pixels, sized to the text
+  };
+
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR id, DWORD_PTR self);
+  LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleField(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND MakeChild(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int left, int top,
+                 int width, int height);
+  void SizeLabel(Label& label);
+  void DrawLabels(HDC dc);
+  void AddTooltip(HWND tool, const RECT* rect, const wchar_t* text);
+  bool RunPendingValidate();
+  int Px(int twips) const { return ScaleTwips(twips, dpi_); }
+  HWND FieldWindow(Field field) const { return field == Field::Text1 ? text1_ : text2_; }
+
+  HINSTANCE instance_;
+  unsigned minuteMs_;
+  int dpi_ = 96;
+  Form1* form_ = nullptr;
+  HWND hwnd_ = nullptr;
+  HWND text1_ = nullptr, text2_ = nullptr, command1_ = nullptr, tooltip_ = nullptr;
+  HWND lastFocus_ = nullptr;
+  HICON bigIcon_ = nullptr, smallIcon_ = nullptr;
+  UINT taskbarCreated_ = 0;
+  bool settingText_ = false;
+  bool validatePending_ = false;
+  bool shownOnce_ = false;
+  GdiObject<HFONT> labelFont_, creditFont_, fieldFont_;
+  GdiObject<HBITMAP> closeGlyph_;
+  GdiObject<HBITMAP> surface_;  // the persistent background
+  Label label1_, label2_, label3_, label7_;
+  RECT image1_{};
+  std::unique_ptr<SplashWindowWin> splash_;
+};
+
+}  // namespace vx::win

@@ -1,0 +1,166 @@
+#include "platform/win32/services_win.h"
+
+#include <shellapi.h>
+
+#include <cstring>
+
+#include "platform/win32/handles_win.h"
+
+namespace vx::win {
+
+std::wstring SystemMessage(DWORD error) {
+  wchar_t buffer[512] = {};
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, buffer, 512, nullptr);
+  std::wstring text(buffer, length);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
+    text.pop_back();
+  }
+  if (text.empty()) text = L"Error " + std::to_wstring(error) + L".";
+  return text;
+}
+
+int ScaleTwips(int twips, int dpi) { return MulDiv(twips, dpi, 1440); }
+
+HFONT MakeFont(const wchar_t* face, double points, bool bold, int dpi) {
+  int height = -static_cast<int>(points * dpi / 72.0 + 0.5);
+  return CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+std::string AnsiCodecWin::ToAnsi(std::wstring_view text) {
+  if (text.empty()) return {};
+  int wide = static_cast<int>(text.size());
+  int size = WideCharToMultiByte(CP_ACP, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), wide, out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+std::wstring AnsiCodecWin::FromAnsi(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  int narrow = static_cast<int>(bytes.size());
+  int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), narrow, nullptr, 0);
+  std::wstring out(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), narrow, out.data(), size);
+  return out;
+}
+
+FileKind FileServiceWin::Kind(std::string_view name) {
+  DWORD attributes = GetFileAttributesA(std::string(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::Folder;
+  if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) return FileKind::HiddenOrSystem;
+  return FileKind::Ordinary;
+}
+
+IoResult FileServiceWin::Read(std::string_view name, std::string& bytes) {
+  UniqueHandle file(CreateFileA(std::string(name).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return IoResult::Fail(SystemMessage(GetLastError()));
+  bytes.clear();
+  char buffer[16384];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+      return IoResult::Fail(SystemMessage(GetLastError()));
+    }
+    if (got == 0) break;
+    bytes.append(buffer, got);
+  }
+  return IoResult::Ok();
+}
+
+IoResult FileServiceWin::WriteFlushed(std::string_view name, std::string_view bytes) {
+  UniqueHandle file(CreateFileA(std::string(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return IoResult::Fail(SystemMessage(GetLastError()));
+  DWORD written = 0;
+  if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+      written != bytes.size() || !FlushFileBuffers(file.get())) {
+    return IoResult::Fail(SystemMessage(GetLastError()));
+  }
+  return IoResult::Ok();
+}
+
+IoResult FileServiceWin::Replace(std::string_view from, std::string_view to) {
+  std::string source(from), target(to);
+  // Another program (a virus scanner, an editor) may hold the file for a moment.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExA(source.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return IoResult::Ok();
+    }
+    DWORD error = GetLastError();
+    bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                error == ERROR_LOCK_VIOLATION;
+    if (!busy || attempt == 9 || Kind(to) == FileKind::Folder) {
+      return IoResult::Fail(SystemMessage(error));
+    }
+    Sleep(50);
+  }
+}
+
+void FileServiceWin::Remove(std::string_view name) { DeleteFileA(std::string(name).c_str()); }
+
+std::wstring FileServiceWin::FullPath(std::string_view name) {
+  std::string relative(name);
+  char buffer[MAX_PATH * 4];
+  DWORD length = GetFullPathNameA(relative.c_str(), sizeof buffer, buffer, nullptr);
+  if (length == 0 || length >= sizeof buffer) return ansi_.FromAnsi(relative);
+  return ansi_.FromAnsi(std::string_view(buffer, length));
+}
+
+intptr_t ShellServiceWin::Execute(uint32_t window, std::string_view operation,
+                                  std::string_view file,
+                                  std::optional<std::string_view> parameters,
+                                  std::string_view directory, int show) {
+  std::string op(operation), target(file), dir(directory), params(parameters.value_or(""));
+  HINSTANCE result =
+      ShellExecuteA(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)), op.c_str(),
+                    target.c_str(), parameters ? params.c_str() : nullptr, dir.c_str(), show);
+  return reinterpret_cast<intptr_t>(result);
+}
+
+bool ProcessServiceWin::StartCommandLine(std::string_view commandLine, StartShow) {
+  std::string line(commandLine);  // CreateProcess may write into it
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWMINNOACTIVE;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &info)) {
+    return false;
+  }
+  UniqueHandle process(info.hProcess);
+  UniqueHandle thread(info.hThread);
+  return true;
+}
+
+std::wstring ProcessServiceWin::ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+bool TrayShellWin::NotifyIcon(uint32_t message, const TrayRecord& record) {
+  // The shell may read a full record whatever cbSize says: hand it zeroed room behind ours.
+  NOTIFYICONDATAA data{};
+  static_assert(sizeof data >= kTrayRecordSize);
+  std::memcpy(&data, record.data(), record.size());
+  return Shell_NotifyIconA(message, &data) != FALSE;
+}
+
+}  // namespace vx::win

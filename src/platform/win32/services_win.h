@@ -1,0 +1,51 @@
+#pragma once
+
+#include <windows.h>
+
+#include "platform/services.h"
+
+namespace vx::win {
+
+std::wstring SystemMessage(DWORD error);
+int ScaleTwips(int twips, int dpi);
+HFONT MakeFont(const wchar_t* face, double points, bool bold, int dpi);
+
+class AnsiCodecWin final : public AnsiCodec {
+ public:
+  std::string ToAnsi(std::wstring_view text) override;
+  std::wstring FromAnsi(std::string_view bytes) override;
+};
+
+class FileServiceWin final : public FileService {
+ public:
+  explicit FileServiceWin(AnsiCodec& ansi) : ansi_(ansi) {}
+  FileKind Kind(std::string_view name) override;
+  IoResult Read(std::string_view name, std::string& bytes) override;
+  IoResult WriteFlushed(std::string_view name, std::string_view bytes) override;
+  IoResult Replace(std::string_view from, std::string_view to) override;
+  void Remove(std::string_view name) override;
+  std::wstring FullPath(std::string_view name) override;
+
+ private:
+  AnsiCodec& ansi_;
+};
+
+class ShellServiceWin final : public ShellService {
+ public:
+  intptr_t Execute(uint32_t window, std::string_view operation, std::string_view file,
+                   std::optional<std::string_view> parameters, std::string_view directory,
+                   int show) override;
+};
+
+class ProcessServiceWin final : public ProcessService {
+ public:
+  bool StartCommandLine(std::string_view commandLine, StartShow show) override;
+  std::wstring ProgramFolder() override;
+};
+
+class TrayShellWin final : public TrayShell {
+ public:
+  bool NotifyIcon(uint32_t message, const TrayRecord& record) override;
+};
+
+}  // namespace vx::win

@@ -1,0 +1,120 @@
+#include "platform/win32/splash_window_win.h"
+
+#include "platform/win32/services_win.h"
+#include "resource.h"
+
+namespace vx::win {
+
+namespace {
+constexpr UINT_PTR kSplashTimer = 1;
+constexpr COLORREF kDarkGrey = RGB(0x40, 0x40, 0x40);
+}  // namespace
+
+SplashWindowWin::SplashWindowWin(HINSTANCE instance, int dpi) : instance_(instance), dpi_(dpi) {}
+
+SplashWindowWin::~SplashWindowWin() {
+  if (hwnd_) ::DestroyWindow(hwnd_);
+}
+
+bool SplashWindowWin::Create() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  if (!GetClassInfoExW(instance_, kSplashClass, &wc)) {
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = instance_;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.hbrBackground = GetSysColorBrush(COLOR_BACKGROUND);
+    wc.lpszClassName = kSplashClass;
+    if (!RegisterClassExW(&wc)) return false;
+  }
+  rocket_ = static_cast<HICON>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(IDI_ROCKET), IMAGE_ICON, 32, 32, LR_SHARED));
+  titleFont_.Reset(MakeFont(L"Comic Sans MS", 20.25, true, dpi_));
+  lineFont_.Reset(MakeFont(L"MS Sans Serif", 9.75, false, dpi_));
+
+  int width = Px(5070), height = Px(885);
+  int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kSplashClass, L"Form2", WS_POPUP, x, y,
+                          width, height, nullptr, nullptr, instance_, this);
+  if (!hwnd_) return false;
+  SetTimer(hwnd_, kSplashTimer, kSplashMilliseconds, nullptr);
+  ShowWindow(hwnd_, SW_SHOW);
+  UpdateWindow(hwnd_);
+  return true;
+}
+
+void SplashWindowWin::RunModal() {
+  MSG msg;
+  while (splash_.Loaded()) {
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // leave it for the main loop
+      break;
+    }
+    if (got == -1) break;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+void SplashWindowWin::Destroy() {
+  if (!hwnd_) return;
+  HWND window = hwnd_;
+  hwnd_ = nullptr;
+  ::DestroyWindow(window);
+}
+
+LRESULT CALLBACK SplashWindowWin::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<SplashWindowWin*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self || message == WM_NCDESTROY) {
+    if (message == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  return self->Handle(hwnd, message, wParam, lParam);
+}
+
+LRESULT SplashWindowWin::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_TIMER:
+      if (wParam == kSplashTimer) splash_.Timer1Timer();
+      return 0;
+    case WM_LBUTTONDOWN:
+      // The surface, the icons and the labels are all painted here, so one click handler serves.
+      splash_.Click();
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      Paint(dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void SplashWindowWin::Paint(HDC dc) {
+  DrawIconEx(dc, Px(0), Px(202), rocket_, 32, 32, 0, nullptr, DI_NORMAL);
+  DrawIconEx(dc, Px(4590), Px(202), rocket_, 32, 32, 0, nullptr, DI_NORMAL);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, kDarkGrey);
+  {
+    SelectGuard font(dc, titleFont_.get());
+    RECT title{Px(600), Px(60), Px(600 + 3870), Px(60 + 720)};
+    DrawTextW(dc, L"Vextorin", -1, &title, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  SelectGuard font(dc, lineFont_.get());
+  RECT line{Px(893), Px(630), Px(893 + 3285), Px(630 + 240)};
+  DrawTextW(dc, L"- Starting Minimized to Taskbar Icon -", -1, &line,
+            DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+}
+
+}  // namespace vx::win

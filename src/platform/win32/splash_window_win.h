@@ -1,0 +1,41 @@
+#pragma once
+
+#include <windows.h>
+
+#include "platform/services.h"
+#include "platform/win32/handles_win.h"
+#include "windows/splash.h"
+
+namespace vx::win {
+
+inline constexpr wchar_t kSplashClass[] = L"VextorinSplash";
+
+// The start-up splash; any click on it, or its timer, closes it.
+class SplashWindowWin final : public SplashWindow {
+ public:
+  SplashWindowWin(HINSTANCE instance, int dpi);
+  SplashWindowWin(const SplashWindowWin&) = delete;
+  SplashWindowWin& operator=(const SplashWindowWin&) = delete;
+  ~SplashWindowWin() override;
+
+  bool Create();
+  // Runs the window's messages, and everyone else's, until the splash is unloaded.
+  void RunModal();
+  Splash& splash() { return splash_; }
+  void Destroy() override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  void Paint(HDC dc);
+  int Px(int twips) const { return MulDiv(twips, dpi_, 1440); }
+
+  HINSTANCE instance_;
+  int dpi_;
+  HWND hwnd_ = nullptr;
+  HICON rocket_ = nullptr;
+  GdiObject<HFONT> titleFont_, lineFont_;
+  Splash splash_{*this};
+};
+
+}  // namespace vx::win
