@@ -117,9 +117,7 @@ class FakePlatform : public WindowServices,
   IoResult WriteFlushed(std::string_view name, std::string_view bytes) override;
   IoResult Replace(std::string_view from, std::string_view to) override;
   void Remove(std::string_view name) override;
-  std::wstring FullPath(std::string_view name) override {
-    return L"C:\\work\\" + FromAnsi(name);
-  }
+  std::wstring FullPath(std::string_view name) override { return L"C:\\work\\" + FromAnsi(name); }
 
   // ShellService, ProcessService
   intptr_t Execute(uint32_t window, std::string_view operation, std::string_view file,

@@ -37,7 +37,9 @@ std::string TipOf(const TrayRecord& record) {
 }
 
 TEST_F(Form1Test, StartUpRunsSplashSettingsTrayThenLaunch) {
-  fake.onSplash = [&] { EXPECT_FALSE(fake.HasFile("vextorin.cfg")) << "read before the splash closed"; };
+  fake.onSplash = [&] {
+    EXPECT_FALSE(fake.HasFile("vextorin.cfg")) << "read before the splash closed";
+  };
   fake.files.clear();
   form.Load();
   EXPECT_THAT(fake.log, ElementsAre("ShowSplashModal", "UnloadSplash", "Write(vextorin.cfg.tmp)",
@@ -98,13 +100,12 @@ TEST_P(Reveal, OnlyALeftButtonDownShowsTheHiddenWindow) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Reveal,
-                         ::testing::Values(RevealCase{false, 513, true}, RevealCase{true, 513, true},
-                                           RevealCase{false, 512, false},
-                                           RevealCase{true, 514, false},
-                                           RevealCase{false, 515, false},
-                                           RevealCase{true, 516, false},
-                                           RevealCase{true, 517, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Reveal,
+    ::testing::Values(RevealCase{false, 513, true}, RevealCase{true, 513, true},
+                      RevealCase{false, 512, false}, RevealCase{true, 514, false},
+                      RevealCase{false, 515, false}, RevealCase{true, 516, false},
+                      RevealCase{true, 517, false}));
 
 TEST_F(Form1Test, RevealUsesTheScaleOfTheMoment) {
   Start("x\r\n5\r\n");
@@ -252,10 +253,9 @@ TEST_F(Form1Test, QuitAnsweredYesRemovesTheIconAndEnds) {
   Start("x\r\n5\r\n");
   fake.answers = {6};
   EXPECT_THROW(form.Image1Click(), test::ProcessEnded);
-  EXPECT_THAT(fake.log,
-              ElementsAre("SetWindowPos(-2,0,0,0,0,3)", "MessageBox(292,Quit Vextorin ?)",
-                          "SetWindowPos(-1,0,0,0,0,3)", "NotifyIcon(2)", "DestroyWindow",
-                          "EndProcess"));
+  EXPECT_THAT(fake.log, ElementsAre("SetWindowPos(-2,0,0,0,0,3)", "MessageBox(292,Quit Vextorin ?)",
+                                    "SetWindowPos(-1,0,0,0,0,3)", "NotifyIcon(2)", "DestroyWindow",
+                                    "EndProcess"));
   EXPECT_EQ(fake.trayCalls.back().second, form.module1().TrayIconData());
 }
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "settings/interval.h"
+
+#include <gtest/gtest.h>
 
 namespace vx {
 namespace {
@@ -23,37 +23,37 @@ TEST_P(IntervalRule, AcceptsAndConverts) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, IntervalRule,
-    ::testing::Values(
-        // Plain decimal range and its edges.
-        IntervalCase{L"1", true, 1}, IntervalCase{L"15", true, 15},
-        IntervalCase{L"1440", true, 1440}, IntervalCase{L"0", false, 0},
-        IntervalCase{L"1441", false, 0}, IntervalCase{L"-5", false, 0},
-        IntervalCase{L"0.9", false, 0}, IntervalCase{L"1440.5", false, 0},
-        IntervalCase{L"1440.0", true, 1440}, IntervalCase{L"0001", true, 1},
-        // Halves go to the even neighbour, other fractions to the nearest.
-        IntervalCase{L"2.5", true, 2}, IntervalCase{L"3.5", true, 4},
-        IntervalCase{L"1.5", true, 2}, IntervalCase{L"2.51", true, 3},
-        IntervalCase{L"1439.5", true, 1440}, IntervalCase{L"7.49", true, 7},
-        // Spaces (the space character only), signs, points and exponents.
-        IntervalCase{L"  7 ", true, 7}, IntervalCase{L"+30", true, 30},
-        IntervalCase{L"5.", true, 5}, IntervalCase{L".5e1", true, 5},
-        IntervalCase{L"1e3", true, 1000}, IntervalCase{L"1E+3", true, 1000},
-        IntervalCase{L"1d2", true, 100}, IntervalCase{L"144D1", true, 1440},
-        IntervalCase{L"14400e-1", true, 1440}, IntervalCase{L"1e4", false, 0},
-        IntervalCase{L"\t15", false, 0}, IntervalCase{L"15\u00a0", false, 0},
-        IntervalCase{L"1 5", false, 0}, IntervalCase{L"- 5", false, 0},
-        // Not numbers here, whatever a locale would say.
-        IntervalCase{L"", false, 0}, IntervalCase{L"   ", false, 0},
-        IntervalCase{L"abc", false, 0}, IntervalCase{L"1,440", false, 0},
-        IntervalCase{L"2,5", false, 0}, IntervalCase{L"&H10", false, 0},
-        IntervalCase{L"0x10", false, 0}, IntervalCase{L"$15", false, 0},
-        IntervalCase{L".", false, 0}, IntervalCase{L"1e", false, 0},
-        IntervalCase{L"e5", false, 0}, IntervalCase{L"1e+", false, 0},
-        IntervalCase{L"1e999999999999", false, 0}, IntervalCase{L"1e-999999999", false, 0},
-        IntervalCase{L"inf", false, 0}, IntervalCase{L"nan", false, 0},
-        IntervalCase{L"15abc", false, 0}, IntervalCase{L"++5", false, 0}));
+INSTANTIATE_TEST_SUITE_P(Table, IntervalRule,
+                         ::testing::Values(
+                             // Plain decimal range and its edges.
+                             IntervalCase{L"1", true, 1}, IntervalCase{L"15", true, 15},
+                             IntervalCase{L"1440", true, 1440}, IntervalCase{L"0", false, 0},
+                             IntervalCase{L"1441", false, 0}, IntervalCase{L"-5", false, 0},
+                             IntervalCase{L"0.9", false, 0}, IntervalCase{L"1440.5", false, 0},
+                             IntervalCase{L"1440.0", true, 1440}, IntervalCase{L"0001", true, 1},
+                             // Halves go to the even neighbour, other fractions to the nearest.
+                             IntervalCase{L"2.5", true, 2}, IntervalCase{L"3.5", true, 4},
+                             IntervalCase{L"1.5", true, 2}, IntervalCase{L"2.51", true, 3},
+                             IntervalCase{L"1439.5", true, 1440}, IntervalCase{L"7.49", true, 7},
+                             // Spaces (the space character only), signs, points and exponents.
+                             IntervalCase{L"  7 ", true, 7}, IntervalCase{L"+30", true, 30},
+                             IntervalCase{L"5.", true, 5}, IntervalCase{L".5e1", true, 5},
+                             IntervalCase{L"1e3", true, 1000}, IntervalCase{L"1E+3", true, 1000},
+                             IntervalCase{L"1d2", true, 100}, IntervalCase{L"144D1", true, 1440},
+                             IntervalCase{L"14400e-1", true, 1440}, IntervalCase{L"1e4", false, 0},
+                             IntervalCase{L"\t15", false, 0}, IntervalCase{L"15\u00a0", false, 0},
+                             IntervalCase{L"1 5", false, 0}, IntervalCase{L"- 5", false, 0},
+                             // Not numbers here, whatever a locale would say.
+                             IntervalCase{L"", false, 0}, IntervalCase{L"   ", false, 0},
+                             IntervalCase{L"abc", false, 0}, IntervalCase{L"1,440", false, 0},
+                             IntervalCase{L"2,5", false, 0}, IntervalCase{L"&H10", false, 0},
+                             IntervalCase{L"0x10", false, 0}, IntervalCase{L"$15", false, 0},
+                             IntervalCase{L".", false, 0}, IntervalCase{L"1e", false, 0},
+                             IntervalCase{L"e5", false, 0}, IntervalCase{L"1e+", false, 0},
+                             IntervalCase{L"1e999999999999", false, 0},
+                             IntervalCase{L"1e-999999999", false, 0},
+                             IntervalCase{L"inf", false, 0}, IntervalCase{L"nan", false, 0},
+                             IntervalCase{L"15abc", false, 0}, IntervalCase{L"++5", false, 0}));
 
 TEST(TrimSpaces, RemovesOnlyTheSpaceCharacter) {
   EXPECT_EQ(TrimSpaces(L"  calc.exe  "), L"calc.exe");

@@ -106,7 +106,8 @@ TEST_F(LauncherTest, FailureIsReportedOncePerCommand) {
   fake.Tick();
   EXPECT_EQ(fake.boxes.size(), 3u);
   // The box does not touch the topmost state.
-  for (const std::string& entry : fake.log) EXPECT_EQ(entry.find("SetWindowPos"), std::string::npos);
+  for (const std::string& entry : fake.log)
+    EXPECT_EQ(entry.find("SetWindowPos"), std::string::npos);
 }
 
 TEST_F(LauncherTest, FailingTicksWhileTheBoxIsOpenAddNoSecondBox) {

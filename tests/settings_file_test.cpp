@@ -1,7 +1,8 @@
+#include "settings/settings_file.h"
+
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
-#include "settings/settings_file.h"
 
 namespace vx {
 namespace {
@@ -39,27 +40,27 @@ TEST_P(SettingsReader, ReadsWithoutRewriting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsReader,
-    ::testing::Values(
-        ReadCase{"TwoLines", "notepad.exe\r\n30\r\n", L"notepad.exe", L"notepad.exe", L"30", 30},
-        ReadCase{"SpacesKeptInCommandTrimmedInField", "  calc.exe  \r\n 7 \r\n", L"  calc.exe  ",
-                 L"calc.exe", L"7", 7},
-        ReadCase{"CrOnlyEndings", "a.exe\r20\r", L"a.exe", L"a.exe", L"20", 20},
-        ReadCase{"NoFinalLineEnding", "a.exe\r\n20", L"a.exe", L"a.exe", L"20", 20},
-        ReadCase{"ExtraLinesIgnored", "a.exe\r\n20\r\nmore\r\nlines", L"a.exe", L"a.exe", L"20",
-                 20},
-        ReadCase{"LfIsNotALineEnd", "a\nb\r\n5\r\n", L"a\nb", L"a\nb", L"5", 5},
-        ReadCase{"EmptyCommand", "\r\n15\r\n", L"", L"", L"15", 15},
-        ReadCase{"IntervalZero", "x\r\n0\r\n", L"x", L"x", L"15", 15},
-        ReadCase{"IntervalAbc", "x\r\nabc\r\n", L"x", L"x", L"15", 15},
-        ReadCase{"Interval1441", "x\r\n1441\r\n", L"x", L"x", L"15", 15},
-        ReadCase{"IntervalEmpty", "x\r\n\r\n", L"x", L"x", L"15", 15},
-        ReadCase{"Interval1440", "x\r\n1440\r\n", L"x", L"x", L"1440", 1440},
-        ReadCase{"Interval1440Point5", "x\r\n1440.5\r\n", L"x", L"x", L"15", 15},
-        ReadCase{"Interval0Point9", "x\r\n0.9\r\n", L"x", L"x", L"15", 15},
-        ReadCase{"Interval2Point5", "x\r\n2.5\r\n", L"x", L"x", L"2", 2},
-        ReadCase{"Interval3Point5", "x\r\n3.5\r\n", L"x", L"x", L"4", 4},
-        ReadCase{"AnsiBytesDecoded", "caf\xe9.exe\r\n5\r\n", L"caf\u00e9.exe", L"caf\u00e9.exe",
-                 L"5", 5}),
+    ::testing::Values(ReadCase{"TwoLines", "notepad.exe\r\n30\r\n", L"notepad.exe", L"notepad.exe",
+                               L"30", 30},
+                      ReadCase{"SpacesKeptInCommandTrimmedInField", "  calc.exe  \r\n 7 \r\n",
+                               L"  calc.exe  ", L"calc.exe", L"7", 7},
+                      ReadCase{"CrOnlyEndings", "a.exe\r20\r", L"a.exe", L"a.exe", L"20", 20},
+                      ReadCase{"NoFinalLineEnding", "a.exe\r\n20", L"a.exe", L"a.exe", L"20", 20},
+                      ReadCase{"ExtraLinesIgnored", "a.exe\r\n20\r\nmore\r\nlines", L"a.exe",
+                               L"a.exe", L"20", 20},
+                      ReadCase{"LfIsNotALineEnd", "a\nb\r\n5\r\n", L"a\nb", L"a\nb", L"5", 5},
+                      ReadCase{"EmptyCommand", "\r\n15\r\n", L"", L"", L"15", 15},
+                      ReadCase{"IntervalZero", "x\r\n0\r\n", L"x", L"x", L"15", 15},
+                      ReadCase{"IntervalAbc", "x\r\nabc\r\n", L"x", L"x", L"15", 15},
+                      ReadCase{"Interval1441", "x\r\n1441\r\n", L"x", L"x", L"15", 15},
+                      ReadCase{"IntervalEmpty", "x\r\n\r\n", L"x", L"x", L"15", 15},
+                      ReadCase{"Interval1440", "x\r\n1440\r\n", L"x", L"x", L"1440", 1440},
+                      ReadCase{"Interval1440Point5", "x\r\n1440.5\r\n", L"x", L"x", L"15", 15},
+                      ReadCase{"Interval0Point9", "x\r\n0.9\r\n", L"x", L"x", L"15", 15},
+                      ReadCase{"Interval2Point5", "x\r\n2.5\r\n", L"x", L"x", L"2", 2},
+                      ReadCase{"Interval3Point5", "x\r\n3.5\r\n", L"x", L"x", L"4", 4},
+                      ReadCase{"AnsiBytesDecoded", "caf\xe9.exe\r\n5\r\n", L"caf\u00e9.exe",
+                               L"caf\u00e9.exe", L"5", 5}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST(SettingsFile, MissingFileIsCreatedFromTheFieldsAndRead) {

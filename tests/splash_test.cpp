@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "windows/splash.h"
+
+#include <gtest/gtest.h>
 
 namespace vx {
 namespace {

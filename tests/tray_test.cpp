@@ -9,7 +9,8 @@ namespace {
 using test::FakePlatform;
 
 uint32_t U32(const TrayRecord& r, size_t offset) {
-  return r[offset] | r[offset + 1] << 8 | r[offset + 2] << 16 | static_cast<uint32_t>(r[offset + 3]) << 24;
+  return r[offset] | r[offset + 1] << 8 | r[offset + 2] << 16 |
+         static_cast<uint32_t>(r[offset + 3]) << 24;
 }
 
 std::string Tip(const TrayRecord& r) { return std::string(r.begin() + 24, r.end()); }

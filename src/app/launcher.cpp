@@ -26,7 +26,8 @@ void Launcher::RunCommand() {
   // The box runs a nested loop in which later ticks fail again; one box is enough.
   if (ErrorShown || boxOpen_) return;
   boxOpen_ = true;
-  p_.window.ShowMessageBox(L"Could not run : \"" + CommandLine + L"\"", kBoxWarning, L"Vextorin Error");
+  p_.window.ShowMessageBox(L"Could not run : \"" + CommandLine + L"\"", kBoxWarning,
+                           L"Vextorin Error");
   boxOpen_ = false;
   ErrorShown = true;
 }

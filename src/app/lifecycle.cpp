@@ -20,9 +20,9 @@ void Form1::Load() {
 
   // Told after the icon is up, so the program can be reached while the box is open.
   if (settings.writeFailure) {
-    ReportWriteFailure(L"Could not write the settings file \"" +
-                           p_.files.FullPath(kSettingsFile) + L"\".",
-                       *settings.writeFailure + L"\n\nVextorin runs with the default settings.");
+    ReportWriteFailure(
+        L"Could not write the settings file \"" + p_.files.FullPath(kSettingsFile) + L"\".",
+        *settings.writeFailure + L"\n\nVextorin runs with the default settings.");
   }
 }
 

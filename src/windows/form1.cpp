@@ -17,7 +17,7 @@ uint32_t Rgb(int r, int g, int b) {
 }  // namespace
 
 const wchar_t kCredit[] = L"\u00a9 Vextorin project";
-const wchar_t kContact[] = L"Questions and bug reports: the Vextorin project's issue tracker";
+const wchar_t kContact[] = L"Contact: the Vextorin project";
 
 std::vector<GradientBand> GradientBands(int screenWidthTwips) {
   std::vector<GradientBand> bands;
@@ -62,9 +62,9 @@ void Form1::Command1Click() {
   p_.window.EnableTimer1(true);
   if (launcher_.IntervalMinutes != before) module1_.ChangeTip(TrayTip(launcher_.IntervalMinutes));
   if (!saved.ok) {
-    ReportWriteFailure(L"Could not save the settings to \"" + p_.files.FullPath(kSettingsFile) +
-                           L"\".",
-                       saved.reason + L"\n\nThe new settings are in use until Vextorin ends.");
+    ReportWriteFailure(
+        L"Could not save the settings to \"" + p_.files.FullPath(kSettingsFile) + L"\".",
+        saved.reason + L"\n\nThe new settings are in use until Vextorin ends.");
   }
 }
 
@@ -84,8 +84,7 @@ bool Form1::Text2Validate() {
 }
 
 void Form1::Label7Click() {
-  BoxOnTop(std::wstring(kCredit) + L"\n\n        " + kContact,
-           kBoxInformation, L"Vextorin v1.1");
+  BoxOnTop(std::wstring(kCredit) + L"\n\n        " + kContact, kBoxInformation, L"Vextorin v1.1");
 }
 
 void Form1::Image1Click() {

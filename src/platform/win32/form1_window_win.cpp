@@ -44,8 +44,8 @@ bool Form1Window::Create(Form1& form) {
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   wc.lpszClassName = kForm1Class;
   bigIcon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_ROCKET), IMAGE_ICON,
-                                           GetSystemMetrics(SM_CXICON),
-                                           GetSystemMetrics(SM_CYICON), LR_SHARED));
+                                           GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
+                                           LR_SHARED));
   smallIcon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_ROCKET), IMAGE_ICON,
                                              GetSystemMetrics(SM_CXSMICON),
                                              GetSystemMetrics(SM_CYSMICON), LR_SHARED));
@@ -59,9 +59,8 @@ bool Form1Window::Create(Form1& form) {
   int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   // A tool window keeps it off the taskbar; a popup has no border, caption or system menu.
-  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kForm1Class,
-                          L"Vextorin v1.0 - \u00a9 Vextorin project", WS_POPUP, x, y, width,
-                          height, nullptr, nullptr, instance_, this);
+  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kForm1Class, L"Vextorin v1.0 - \u00a9 Vextorin project",
+                          WS_POPUP, x, y, width, height, nullptr, nullptr, instance_, this);
   if (!hwnd_) return false;
   SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
@@ -76,8 +75,8 @@ bool Form1Window::Create(Form1& form) {
   text2_ = MakeChild(L"EDIT", L"15", WS_TABSTOP | WS_BORDER | ES_CENTER | ES_AUTOHSCROLL, kText2Id,
                      2272, 885, 495, 285);
   SendMessageW(text2_, EM_SETLIMITTEXT, 4, 0);
-  command1_ = MakeChild(L"BUTTON", L"OK", WS_TABSTOP | BS_PUSHBUTTON, kCommand1Id, 5535, 863, 555,
-                        315);
+  command1_ =
+      MakeChild(L"BUTTON", L"OK", WS_TABSTOP | BS_PUSHBUTTON, kCommand1Id, 5535, 863, 555, 315);
   SetWindowSubclass(text1_, FieldProc, 1, reinterpret_cast<DWORD_PTR>(this));
   SetWindowSubclass(text2_, FieldProc, 2, reinterpret_cast<DWORD_PTR>(this));
 
@@ -103,9 +102,9 @@ bool Form1Window::Create(Form1& form) {
 
 HWND Form1Window::MakeChild(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int left,
                             int top, int width, int height) {
-  HWND child = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, Px(left), Px(top),
-                               Px(width), Px(height), hwnd_,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+  HWND child = CreateWindowExW(
+      0, cls, text, WS_CHILD | WS_VISIBLE | style, Px(left), Px(top), Px(width), Px(height), hwnd_,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fieldFont_.get()), FALSE);
   return child;
 }
@@ -220,7 +219,8 @@ void Form1Window::DrawLabels(HDC dc) {
     SelectGuard font(dc, label->font);
     SetTextColor(dc, label->color);
     RECT rect = label->rect;
-    DrawTextW(dc, label->caption.c_str(), -1, &rect, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    DrawTextW(dc, label->caption.c_str(), -1, &rect,
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
   }
   if (closeGlyph_.get()) {
     MemoryDc glyph(dc);

@@ -114,8 +114,7 @@ std::wstring FileServiceWin::FullPath(std::string_view name) {
 }
 
 intptr_t ShellServiceWin::Execute(uint32_t window, std::string_view operation,
-                                  std::string_view file,
-                                  std::optional<std::string_view> parameters,
+                                  std::string_view file, std::optional<std::string_view> parameters,
                                   std::string_view directory, int show) {
   std::string op(operation), target(file), dir(directory), params(parameters.value_or(""));
   HINSTANCE result =

@@ -35,8 +35,8 @@ bool SplashWindowWin::Create() {
   int width = Px(5070), height = Px(885);
   int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kSplashClass, L"Form2", WS_POPUP, x, y,
-                          width, height, nullptr, nullptr, instance_, this);
+  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kSplashClass, L"Form2", WS_POPUP, x, y, width, height,
+                          nullptr, nullptr, instance_, this);
   if (!hwnd_) return false;
   SetTimer(hwnd_, kSplashTimer, kSplashMilliseconds, nullptr);
   ShowWindow(hwnd_, SW_SHOW);

@@ -1,0 +1,241 @@
+"""Drives the real vextorin.exe under Wine in a virtual X display with a tray host."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.environ.get("VEXTORIN_BUILD", os.path.join(ROOT, "build", "win"))
+ARTIFACTS = os.environ.get("VEXTORIN_ARTIFACTS", os.path.join(ROOT, "build", "e2e-artifacts"))
+PREFIX = os.environ.get("WINEPREFIX", os.path.join(ROOT, "build", "wineprefix"))
+DISPLAY = os.environ.get("VEXTORIN_E2E_DISPLAY", ":97")
+PROBE = os.path.join(BUILD, "probe.exe")
+
+TEXT1, TEXT2, COMMAND1 = 101, 102, 103
+IDOK, IDYES, IDNO = 1, 6, 7
+
+
+def wine_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def env():
+    e = dict(os.environ)
+    e.update(WINEPREFIX=PREFIX, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+             DISPLAY=DISPLAY)
+    return e
+
+
+def wait_until(predicate, timeout, interval=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(interval)
+
+
+class Display:
+    """One Xvfb screen and one trayer for the whole run."""
+
+    procs = []
+
+    @classmethod
+    def start(cls):
+        if cls.procs:
+            return
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        subprocess.run(["wineserver", "-k"], env=env(), stderr=subprocess.DEVNULL)
+        cls.procs.append(subprocess.Popen(
+            ["Xvfb", DISPLAY, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_until(lambda: subprocess.run(["xdpyinfo"], env=env(), stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL).returncode == 0, 10)
+        cls.procs.append(subprocess.Popen(
+            ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width",
+             "200", "--heighttype", "pixel", "--height", "32", "--transparent", "false",
+             "--tint", "0x808080"], env=env(), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL))
+        wait_until(lambda: "panel" in xtree(), 10)
+        if not os.path.isdir(os.path.join(PREFIX, "drive_c")):
+            subprocess.run(["wineboot", "-i"], env=env(), stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=300)
+        # The first Wine program of a session brings up the wineserver and the shell: slow.
+        subprocess.run(["wine", PROBE, "form"], env=env(), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300)
+
+    @classmethod
+    def stop(cls):
+        subprocess.run(["wineserver", "-k"], env=env(), stderr=subprocess.DEVNULL)
+        for p in reversed(cls.procs):
+            p.terminate()
+            p.wait(10)
+        cls.procs = []
+
+
+def xtree():
+    return subprocess.run(["xwininfo", "-root", "-tree"], env=env(), capture_output=True,
+                          text=True).stdout
+
+
+def tray_icons():
+    """Screen rectangles of the icons docked in the tray host."""
+    icons = []
+    lines = xtree().splitlines()
+    inside = False
+    for line in lines:
+        if '"panel"' in line:
+            inside = True
+            continue
+        if inside:
+            if re.match(r"^\s{5}0x", line):  # the next top-level window
+                break
+            m = re.search(r'\("explorer\.exe" "explorer\.exe"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)', line)
+            if m:
+                w, h, x, y = map(int, m.groups())
+                icons.append((x, y, w, h))
+    return icons
+
+
+def screenshot(name):
+    path = os.path.join(ARTIFACTS, name + ".png")
+    subprocess.run(["import", "-window", "root", path], env=env(), stderr=subprocess.DEVNULL)
+    return path
+
+
+def pixel(path, x, y):
+    out = subprocess.run(["convert", path, "-format", "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]",
+                          "-crop", "1x1+%d+%d" % (x, y), "info:"], capture_output=True,
+                         text=True).stdout
+    return tuple(int(v) for v in out.split())
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], env=env(), check=True)
+
+
+class Program:
+    """One run of vextorin.exe in its own fresh folder."""
+
+    def __init__(self, test, exe="vextorin.exe", settings=None):
+        self.test = test
+        self.folder = tempfile.mkdtemp(prefix="vextorin-e2e-")
+        self.exe_path = os.path.join(BUILD, exe)
+        if settings is not None:
+            with open(self.cfg, "wb") as f:
+                f.write(settings)
+        self.proc = None
+
+    @property
+    def cfg(self):
+        return os.path.join(self.folder, "vextorin.cfg")
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def start(self, wait_for_icon=True, close_splash=True):
+        icons_before = len(tray_icons())
+        self.proc = subprocess.Popen(["wine", self.exe_path], cwd=self.folder, env=env(),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if close_splash:
+            rect = wait_until(self.splash_rect, 30)
+            self.test.assertTrue(rect, "the splash did not appear")
+            left, top, right, bottom, _ = rect
+            xdotool("mousemove", (left + right) // 2, (top + bottom) // 2, "click", 1)
+        if wait_for_icon:
+            self.test.assertTrue(wait_until(lambda: len(tray_icons()) > icons_before, 30),
+                                 "no icon was docked")
+        return self
+
+    def splash_rect(self):
+        r = self.probe("splashrect")
+        if r.returncode != 0:
+            return None
+        values = tuple(int(v) for v in r.stdout.split())
+        return values if values[4] else None
+
+    def probe(self, *args, timeout=60):
+        return subprocess.run(["wine", PROBE, *map(str, args)], cwd=self.folder, env=env(),
+                              capture_output=True, text=True, timeout=timeout)
+
+    def probe_out(self, *args):
+        r = self.probe(*args)
+        return r.stdout.strip() if r.returncode == 0 else None
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def visible(self):
+        return self.probe_out("visible") == "1"
+
+    def box_text(self, title):
+        return self.probe_out("box", title)
+
+    def box_count(self, title):
+        return int(self.probe_out("boxes", title) or 0)
+
+    def press(self, title, button):
+        return self.probe("press", title, button).returncode == 0
+
+    def control_center(self, control):
+        left, top, right, bottom = map(int, self.probe_out("rect", control).split())
+        return (left + right) // 2, (top + bottom) // 2
+
+    def click_control(self, control):
+        x, y = self.control_center(control)
+        xdotool("mousemove", x, y, "click", 1)
+
+    def icon(self):
+        icons = tray_icons()
+        self.test.assertTrue(icons, "no docked icon")
+        return icons[-1]
+
+    def click_icon(self):
+        x, y, w, h = self.icon()
+        xdotool("mousemove", x + w // 2, y + h // 2, "click", 1)
+
+    def reveal(self):
+        self.click_icon()
+        self.test.assertTrue(wait_until(self.visible, 10), "the window did not appear")
+
+    def read_cfg(self):
+        try:
+            with open(self.cfg, "rb") as f:
+                return f.read()
+        except OSError:
+            return None
+
+    def stop(self):
+        if self.running():
+            self.probe("close")
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(10)
+        wait_until(lambda: not tray_icons(), 5)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class E2ETest(unittest.TestCase):
+    """Each test gets the shared display and cleans up the programs it started."""
+
+    @classmethod
+    def setUpClass(cls):
+        Display.start()
+
+    def setUp(self):
+        self.programs = []
+
+    def tearDown(self):
+        for p in self.programs:
+            p.stop()
+
+    def program(self, **kwargs):
+        p = Program(self, **kwargs)
+        self.programs.append(p)
+        return p

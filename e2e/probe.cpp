@@ -1,0 +1,171 @@
+// A small helper run under Wine by the end-to-end suite: reads what the user would see
+// and acts as the outside world (the shell, another program, a launched command).
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+HWND FindForm() { return FindWindowW(L"VextorinForm1", nullptr); }
+
+struct BoxSearch {
+  std::wstring title;
+  HWND found = nullptr;
+  int count = 0;
+};
+
+BOOL CALLBACK CollectBox(HWND hwnd, LPARAM param) {
+  auto* search = reinterpret_cast<BoxSearch*>(param);
+  wchar_t cls[64] = {}, title[256] = {};
+  GetClassNameW(hwnd, cls, 64);
+  GetWindowTextW(hwnd, title, 256);
+  if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(hwnd) && search->title == title) {
+    ++search->count;
+    if (!search->found) search->found = hwnd;
+  }
+  return TRUE;
+}
+
+BoxSearch FindBoxes(const wchar_t* title) {
+  BoxSearch search;
+  search.title = title;
+  EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&search));
+  return search;
+}
+
+std::wstring Widen(const char* text) {
+  int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  std::wstring out(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), size);
+  out.resize(wcslen(out.c_str()));
+  return out;
+}
+
+void PrintUtf8(const std::wstring& text) {
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
+  std::fputs(out.c_str(), stdout);
+  std::fputs("\n", stdout);
+}
+
+std::wstring WindowText(HWND hwnd) {
+  wchar_t buffer[4096] = {};
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG,
+                      2000, nullptr);
+  return buffer;
+}
+
+int Usage() {
+  std::fputs(
+      "probe form | visible | text ID | rect ID | formrect | boxes TITLE | box TITLE |\n"
+      "      press TITLE BUTTON | traydelete | taskbarcreated N | close | mark FILE |\n"
+      "      hold FILE MS\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::string cmd = argv[1];
+  HWND form = FindForm();
+  if (cmd == "form") {
+    std::printf("%lu\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(form)));
+    return form ? 0 : 1;
+  }
+  if (cmd == "visible") {
+    std::printf("%d\n", form && IsWindowVisible(form) ? 1 : 0);
+    return form ? 0 : 1;
+  }
+  if ((cmd == "text" || cmd == "rect") && argc == 3) {
+    HWND child = form ? GetDlgItem(form, std::atoi(argv[2])) : nullptr;
+    if (!child) return 1;
+    if (cmd == "text") {
+      PrintUtf8(WindowText(child));
+    } else {
+      RECT r;
+      GetWindowRect(child, &r);
+      std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+    }
+    return 0;
+  }
+  if (cmd == "formrect" || cmd == "splashrect") {
+    HWND w = cmd == "formrect" ? form : FindWindowW(L"VextorinSplash", nullptr);
+    if (!w) return 1;
+    RECT r;
+    GetWindowRect(w, &r);
+    std::printf("%ld %ld %ld %ld %d\n", r.left, r.top, r.right, r.bottom,
+                IsWindowVisible(w) ? 1 : 0);
+    return 0;
+  }
+  if (cmd == "boxes" && argc == 3) {
+    std::printf("%d\n", FindBoxes(Widen(argv[2]).c_str()).count);
+    return 0;
+  }
+  if (cmd == "box" && argc == 3) {
+    BoxSearch search = FindBoxes(Widen(argv[2]).c_str());
+    if (!search.found) return 1;
+    PrintUtf8(WindowText(GetDlgItem(search.found, 0xFFFF)));
+    return 0;
+  }
+  if (cmd == "press" && argc == 4) {
+    BoxSearch search = FindBoxes(Widen(argv[2]).c_str());
+    if (!search.found) return 1;
+    HWND button = GetDlgItem(search.found, std::atoi(argv[3]));
+    if (!button) return 1;
+    PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(std::atoi(argv[3]), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+    return 0;
+  }
+  if (cmd == "traydelete") {
+    // What a restarting shell does to every icon.
+    NOTIFYICONDATAA data{};
+    data.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    data.hWnd = form;
+    data.uID = 1;
+    return Shell_NotifyIconA(NIM_DELETE, &data) ? 0 : 1;
+  }
+  if (cmd == "taskbarcreated" && argc == 3) {
+    UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+    for (int i = 0; i < std::atoi(argv[2]); ++i) {
+      SendMessageTimeoutW(HWND_BROADCAST, message, 0, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+    }
+    return 0;
+  }
+  if (cmd == "close") {
+    if (!form) return 1;
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (cmd == "mark" && argc >= 3) {
+    // A launched command: appends one line naming its arguments and its working folder.
+    FILE* f = std::fopen(argv[2], "ab");
+    if (!f) return 1;
+    char cwd[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, cwd);
+    std::fprintf(f, "%lu %s", GetTickCount(), cwd);
+    for (int i = 3; i < argc; ++i) std::fprintf(f, " %s", argv[i]);
+    std::fputs("\r\n", f);
+    std::fclose(f);
+    return 0;
+  }
+  if (cmd == "hold" && argc == 4) {
+    // Another program holding the file open without delete sharing.
+    HANDLE h = CreateFileA(argv[2], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 1;
+    std::puts("held");
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(std::atoi(argv[3])));
+    CloseHandle(h);
+    return 0;
+  }
+  return Usage();
+}

@@ -1,0 +1,119 @@
+import os
+import time
+
+from harness import (COMMAND1, E2ETest, IDNO, IDOK, IDYES, TEXT1, TEXT2, pixel, screenshot,
+                     tray_icons, wait_until, xdotool)
+
+
+class SettingsWindowTest(E2ETest):
+    def start(self, settings=b"notepad_not_here.exe\r\n15\r\n"):
+        # A command that the shell finds nothing for would open a box; keep the command empty.
+        p = self.program(settings=settings)
+        return p.start()
+
+    def test_tray_click_shows_the_window_centred_with_its_gradient(self):
+        p = self.start(b"\r\n15\r\n")
+        p.reveal()
+        time.sleep(0.5)
+        shot = screenshot("settings-window")
+        left, top, right, bottom = map(int, p.probe_out("formrect").split()[:4])
+        self.assertEqual((right - left, bottom - top), (417, 89))  # 6255 x 1335 twips at 96 dpi
+        self.assertLessEqual(abs((left + right) / 2 - 512), 1)
+        self.assertLessEqual(abs((top + bottom) / 2 - 384), 1)
+        self.assertEqual(pixel(shot, left + 200, top + 2), (0, 50, 255))
+        r, g, b = pixel(shot, left + 200, bottom - 2)
+        self.assertEqual((r, g), (0, 50))
+        self.assertLess(b, 120)
+        self.assertEqual(p.probe_out("text", TEXT2), "15")
+        # A second click while shown changes nothing.
+        p.click_icon()
+        time.sleep(0.5)
+        self.assertTrue(p.visible())
+
+    def test_ok_hides_and_saves_what_was_typed(self):
+        p = self.start(b"\r\n15\r\n")
+        p.reveal()
+        p.click_control(TEXT1)
+        xdotool("type", "--delay", "20", "  cmd /c exit  ")
+        p.click_control(TEXT2)
+        xdotool("key", "ctrl+a", "BackSpace")
+        xdotool("type", "--delay", "20", "2.5")
+        p.click_control(COMMAND1)
+        self.assertTrue(wait_until(lambda: not p.visible(), 5), "OK did not hide the window")
+        self.assertEqual(wait_until(lambda: p.read_cfg() == b"cmd /c exit\r\n2.5\r\n" and p.read_cfg(), 5),
+                         b"cmd /c exit\r\n2.5\r\n")
+        self.assertFalse(os.path.exists(p.path("vextorin.cfg.tmp")))
+        # The tip follows the new interval: hovering shows it.
+        x, y, w, h = p.icon()
+        xdotool("mousemove", x + w // 2, y + h // 2 - 2)
+        xdotool("mousemove", x + w // 2, y + h // 2)
+        time.sleep(2)
+        screenshot("tip-after-ok")
+
+    def test_enter_in_the_command_field_is_ok_and_in_the_interval_field_nothing(self):
+        p = self.start(b"\r\n15\r\n")
+        p.reveal()
+        p.click_control(TEXT2)
+        xdotool("key", "Return")
+        time.sleep(1)
+        self.assertTrue(p.visible(), "Enter in the interval field hid the window")
+        p.click_control(TEXT1)
+        xdotool("type", "--delay", "20", "calc_not_here.exe")
+        xdotool("key", "Return")
+        self.assertTrue(wait_until(lambda: not p.visible(), 5))
+        self.assertTrue(wait_until(lambda: p.read_cfg() == b"calc_not_here.exe\r\n15\r\n", 5))
+
+    def test_invalid_interval_is_refused_with_a_box_and_reset(self):
+        p = self.start(b"\r\n15\r\n")
+        p.reveal()
+        p.click_control(TEXT2)
+        xdotool("key", "ctrl+a", "BackSpace")
+        xdotool("type", "--delay", "20", "abc")
+        p.click_control(COMMAND1)
+        text = wait_until(lambda: p.box_text("Invalid Interval"), 10)
+        self.assertEqual(text, "Value for interval must be between 1 and 1440")
+        screenshot("invalid-interval")
+        self.assertTrue(p.press("Invalid Interval", IDOK))
+        self.assertTrue(wait_until(lambda: p.probe_out("text", TEXT2) == "15", 5))
+        self.assertEqual(p.read_cfg(), b"\r\n15\r\n")
+
+    def test_about_box(self):
+        p = self.start(b"\r\n15\r\n")
+        p.reveal()
+        left, top, right, bottom = map(int, p.probe_out("formrect").split()[:4])
+        xdotool("mousemove", left + 320, top + 9, "click", 1)  # the grey credit
+        text = wait_until(lambda: p.box_text("Vextorin v1.1"), 10)
+        self.assertIsNotNone(text)
+        lines = text.split("\n")
+        self.assertEqual(len(lines), 3)
+        self.assertEqual(lines[1], "")
+        self.assertTrue(lines[2].startswith("        ") and lines[2][8] != " ")
+        screenshot("about")
+        p.press("Vextorin v1.1", IDOK)
+
+    def quit_box(self, p):
+        left, top, right, bottom = map(int, p.probe_out("formrect").split()[:4])
+        xdotool("mousemove", left + 406, top + 11, "click", 1)  # the close glyph
+        return wait_until(lambda: p.box_text("Quit Vextorin ?"), 10)
+
+    def test_quit_answered_no_then_yes(self):
+        p = self.start(b"\r\n15\r\n")
+        p.reveal()
+        self.assertEqual(self.quit_box(p), "Are you sure you want to quit Vextorin ?")
+        screenshot("quit-box")
+        p.press("Quit Vextorin ?", IDNO)
+        time.sleep(1)
+        self.assertTrue(p.running())
+        self.assertEqual(len(tray_icons()), 1)
+        self.assertEqual(self.quit_box(p), "Are you sure you want to quit Vextorin ?")
+        p.press("Quit Vextorin ?", IDYES)
+        self.assertTrue(wait_until(lambda: not p.running(), 10), "Yes did not end the program")
+        self.assertTrue(wait_until(lambda: not tray_icons(), 5), "the icon stayed behind")
+
+    def test_icon_comes_back_when_the_taskbar_is_recreated(self):
+        p = self.start(b"\r\n15\r\n")
+        self.assertEqual(p.probe("traydelete").returncode, 0)
+        self.assertTrue(wait_until(lambda: not tray_icons(), 5), "the icon was not deleted")
+        p.probe("taskbarcreated", 1)
+        self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, 10), "the icon did not come back")
+        p.reveal()

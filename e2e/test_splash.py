@@ -1,0 +1,41 @@
+import os
+import time
+
+from harness import E2ETest, screenshot, wait_until, xdotool
+
+
+class SplashTest(E2ETest):
+    def test_splash_shows_centred_then_closes_by_itself_before_the_file_is_made(self):
+        p = self.program()
+        p.start(wait_for_icon=False, close_splash=False)
+        started = time.monotonic()
+        rect = wait_until(p.splash_rect, 20)
+        self.assertTrue(rect, "no splash")
+        screenshot("splash")
+        left, top, right, bottom, _ = rect
+        self.assertEqual((right - left, bottom - top), (338, 59))  # 5070 x 885 twips at 96 dpi
+        self.assertLessEqual(abs((left + right) / 2 - 512), 1)
+        self.assertLessEqual(abs((top + bottom) / 2 - 384), 1)
+        self.assertFalse(os.path.exists(p.cfg), "settings touched while the splash is up")
+        self.assertTrue(wait_until(lambda: p.splash_rect() is None, 10))
+        shown_for = time.monotonic() - started
+        self.assertTrue(wait_until(lambda: os.path.exists(p.cfg), 5))
+        self.assertGreater(shown_for, 2.0)
+        self.assertLess(shown_for, 5.5)
+
+    def test_click_on_any_part_closes_it_at_once(self):
+        # Surface, left icon, title, line, right icon: offsets in the 338 x 59 window.
+        for part, (dx, dy) in {"title": (169, 20), "left icon": (16, 30),
+                               "right icon": (322, 30), "line": (169, 50),
+                               "surface": (60, 5)}.items():
+            with self.subTest(part=part):
+                p = self.program()
+                p.start(wait_for_icon=False, close_splash=False)
+                rect = wait_until(p.splash_rect, 20)
+                self.assertTrue(rect)
+                self.assertFalse(os.path.exists(p.cfg))
+                xdotool("mousemove", rect[0] + dx, rect[1] + dy, "click", 1)
+                clicked = time.monotonic()
+                self.assertTrue(wait_until(lambda: os.path.exists(p.cfg), 5))
+                self.assertLess(time.monotonic() - clicked, 2.0)
+                p.stop()

@@ -1,0 +1,30 @@
+# Shared by run.sh and test.sh.
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export WINEPREFIX="$ROOT/build/wineprefix"
+export WINEDEBUG=-all
+# No Mono or Gecko: nothing to download, and no dialog asking for them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+build_windows() {  # extra cmake arguments
+  cmake -S "$ROOT" -B "$ROOT/build/win" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$ROOT/build/win" -j "$(nproc)"
+}
+
+free_display() {
+  local n
+  for n in $(seq 90 140); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+      echo ":$n"
+      return
+    fi
+  done
+  echo ":141"
+}
+
+prepare_prefix() {
+  if [ ! -d "$WINEPREFIX/drive_c" ]; then
+    echo "Creating the private Wine prefix in $WINEPREFIX (once)"
+    wineboot -i >/dev/null 2>&1 </dev/null
+  fi
+}

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds vextorin.exe and starts it under Wine.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+bash "$ROOT/scripts/setup.sh"
+build_windows -DVEXTORIN_TEST_MINUTE_MS=
+mkdir -p "$ROOT/build/run"
+folder="${VEXTORIN_FOLDER:-$ROOT/build/run}"
+
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+if [ -n "${DISPLAY:-}" ]; then
+  echo "Starting Vextorin in your display $DISPLAY; settings in $folder/vextorin.cfg"
+else
+  DISPLAY="$(free_display)"
+  export DISPLAY
+  Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+  trayer --edge bottom --align right --widthtype pixel --width 200 --heighttype pixel \
+    --height 32 --transparent false --tint 0x808080 >/dev/null 2>&1 &
+  pids+=($!)
+  echo "No \$DISPLAY: starting Vextorin in the virtual display $DISPLAY with a tray host (trayer);"
+  echo "settings in $folder/vextorin.cfg. Ctrl+C stops it."
+fi
+prepare_prefix
+cd "$folder"
+wine "$ROOT/build/win/vextorin.exe"

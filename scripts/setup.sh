@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need, when it is missing.
+# As root it installs without asking; otherwise it prints the command to run and stops.
+set -euo pipefail
+
+have() { command -v "$1" >/dev/null 2>&1; }
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+need=()
+have cmake || need+=(cmake)
+have g++ || need+=(g++)
+have make || need+=(make)
+have python3 || need+=(python3)
+have i686-w64-mingw32-g++-win32 || need+=(g++-mingw-w64-i686-win32)
+have i686-w64-mingw32-windres || need+=(binutils-mingw-w64-i686)
+installed wine32:i386 || need+=(wine wine32:i386)
+have Xvfb || need+=(xvfb)
+have trayer || need+=(trayer)
+have xdotool || need+=(xdotool)
+have xwininfo || need+=(x11-utils)
+installed imagemagick || need+=(imagemagick)
+[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+[ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
+have clang-format || need+=(clang-format)
+
+if [ ${#need[@]} -eq 0 ]; then
+  exit 0
+fi
+
+i386=""
+if [[ " ${need[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  i386="dpkg --add-architecture i386 && "
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Vextorin needs packages that are not installed: ${need[*]}" >&2
+  echo "Install them with:" >&2
+  echo "  sudo sh -c '${i386}apt-get update && apt-get install -y --no-install-recommends ${need[*]}'" >&2
+  exit 1
+fi
+
+echo "Installing: ${need[*]}"
+[ -n "$i386" ] && dpkg --add-architecture i386
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${need[@]}" </dev/null

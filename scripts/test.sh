@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the native tests and the Windows program, runs both suites.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+bash "$ROOT/scripts/setup.sh"
+
+echo "== Formatting"
+clang-format --dry-run --Werror $(cd "$ROOT" && git ls-files '*.cpp' '*.h' | sed "s|^|$ROOT/|")
+
+echo "== Native tests"
+cmake -S "$ROOT" -B "$ROOT/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$ROOT/build/native" -j "$(nproc)"
+ctest --test-dir "$ROOT/build/native" --output-on-failure -j "$(nproc)"
+
+echo "== Windows program and end-to-end suite under Wine"
+build_windows -DVEXTORIN_TEST_MINUTE_MS=200
+export VEXTORIN_E2E_DISPLAY="$(free_display)"
+python3 "$ROOT/e2e/run.py"
