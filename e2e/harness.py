@@ -39,6 +39,19 @@ def wait_until(predicate, timeout, interval=0.1):
         time.sleep(interval)
 
 
+def prepare_prefix():
+    marker = os.path.join(PREFIX, ".vextorin-ready")
+    if os.path.exists(marker):
+        return
+    quiet = dict(env=env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    subprocess.run(["wineboot", "-i"], **quiet)
+    # Without a window manager, Wine would wait two seconds for every managed window to go.
+    subprocess.run(["wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed",
+                    "/d", "N", "/f"], **quiet)
+    subprocess.run(["wineserver", "-w"], **quiet)
+    open(marker, "w").close()
+
+
 class Display:
     """One Xvfb screen and one trayer for the whole run."""
 
@@ -61,9 +74,7 @@ class Display:
              "--tint", "0x808080"], env=env(), stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL))
         wait_until(lambda: "panel" in xtree(), 10)
-        if not os.path.isdir(os.path.join(PREFIX, "drive_c")):
-            subprocess.run(["wineboot", "-i"], env=env(), stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=300)
+        prepare_prefix()
         # The first Wine program of a session brings up the wineserver and the shell: slow.
         subprocess.run(["wine", PROBE, "form"], env=env(), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=300)
@@ -99,6 +110,13 @@ def tray_icons():
                 w, h, x, y = map(int, m.groups())
                 icons.append((x, y, w, h))
     return icons
+
+
+def x_viewable(title):
+    """True once the X server shows the window: Wine may report it visible a moment earlier."""
+    out = subprocess.run(["xwininfo", "-name", title], env=env(), capture_output=True,
+                         text=True).stdout
+    return "IsViewable" in out
 
 
 def screenshot(name):
@@ -144,6 +162,7 @@ class Program:
         if close_splash:
             rect = wait_until(self.splash_rect, 30)
             self.test.assertTrue(rect, "the splash did not appear")
+            wait_until(lambda: x_viewable("Form2"), 5)
             left, top, right, bottom, _ = rect
             xdotool("mousemove", (left + right) // 2, (top + bottom) // 2, "click", 1)
         if wait_for_icon:

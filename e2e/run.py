@@ -12,6 +12,7 @@ if __name__ == "__main__":
         result = unittest.TextTestRunner(verbosity=2).run(suite)
     finally:
         harness.Display.stop()
-    failed = len(result.failures) + len(result.errors)
+    # Subtests report one failure each; count the tests they belong to.
+    failed = len({id(getattr(test, "test_case", test)) for test, _ in result.failures + result.errors})
     print("e2e: %d passed, %d failed" % (result.testsRun - failed, failed))
     sys.exit(0 if result.wasSuccessful() else 1)

@@ -1,7 +1,7 @@
 import os
 import time
 
-from harness import E2ETest, screenshot, wait_until, xdotool
+from harness import E2ETest, screenshot, wait_until, x_viewable, xdotool
 
 
 class SplashTest(E2ETest):
@@ -33,9 +33,10 @@ class SplashTest(E2ETest):
                 p.start(wait_for_icon=False, close_splash=False)
                 rect = wait_until(p.splash_rect, 20)
                 self.assertTrue(rect)
+                self.assertTrue(wait_until(lambda: x_viewable("Form2"), 5))
                 self.assertFalse(os.path.exists(p.cfg))
                 xdotool("mousemove", rect[0] + dx, rect[1] + dy, "click", 1)
                 clicked = time.monotonic()
                 self.assertTrue(wait_until(lambda: os.path.exists(p.cfg), 5))
-                self.assertLess(time.monotonic() - clicked, 2.0)
+                self.assertLess(time.monotonic() - clicked, 1.5)
                 p.stop()

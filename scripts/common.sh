@@ -23,8 +23,8 @@ free_display() {
 }
 
 prepare_prefix() {
-  if [ ! -d "$WINEPREFIX/drive_c" ]; then
+  if [ ! -e "$WINEPREFIX/.vextorin-ready" ]; then
     echo "Creating the private Wine prefix in $WINEPREFIX (once)"
-    wineboot -i >/dev/null 2>&1 </dev/null
+    python3 -c "import sys; sys.path.insert(0, '$ROOT/e2e'); import harness; harness.prepare_prefix()"
   fi
 }
