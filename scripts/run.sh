@@ -12,7 +12,7 @@ pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
 }
-trap cleanup EXIT
+trap cleanup EXIT INT TERM
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "Starting Vextorin in your display $DISPLAY; settings in $folder/vextorin.cfg"
