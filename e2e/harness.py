@@ -44,7 +44,8 @@ def prepare_prefix():
     if os.path.exists(marker):
         return
     quiet = dict(env=env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-    subprocess.run(["wineboot", "-i"], **quiet)
+    if subprocess.run(["wineboot", "-i"], **quiet).returncode != 0:
+        raise RuntimeError("wineboot could not make the Wine prefix in " + PREFIX)
     # Without a window manager, Wine would wait two seconds for every managed window to go.
     subprocess.run(["wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed",
                     "/d", "N", "/f"], **quiet)

@@ -61,6 +61,13 @@ std::wstring WindowText(HWND hwnd) {
   return buffer;
 }
 
+BOOL CALLBACK PrintTip(HWND hwnd, LPARAM) {
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (_wcsicmp(cls, L"tooltips_class32") == 0 && IsWindowVisible(hwnd)) PrintUtf8(WindowText(hwnd));
+  return TRUE;
+}
+
 int Usage() {
   std::fputs(
       "probe form | visible | text ID | rect ID | formrect | boxes TITLE | box TITLE |\n"
@@ -137,6 +144,30 @@ int main(int argc, char** argv) {
     for (int i = 0; i < std::atoi(argv[2]); ++i) {
       SendMessageTimeoutW(HWND_BROADCAST, message, 0, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
     }
+    return 0;
+  }
+  if (cmd == "cycle" && argc == 3) {
+    // Reveal as the shell's left click does, then OK; counts the times the window came to the
+    // front (and so repainted its background).
+    if (!form) return 1;
+    int shown = 0, activated = 0;
+    HWND ok = GetDlgItem(form, 103);
+    for (int i = 0; i < std::atoi(argv[2]); ++i) {
+      PostMessageW(form, 512, 1, 513);
+      for (int wait = 0; wait < 400 && !IsWindowVisible(form); ++wait) Sleep(5);
+      if (!IsWindowVisible(form)) break;
+      ++shown;
+      for (int wait = 0; wait < 40 && GetForegroundWindow() != form; ++wait) Sleep(5);
+      if (GetForegroundWindow() == form) ++activated;
+      SendMessageW(form, WM_COMMAND, MAKEWPARAM(103, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+      for (int wait = 0; wait < 400 && IsWindowVisible(form); ++wait) Sleep(5);
+    }
+    std::printf("%d %d\n", shown, activated);
+    return 0;
+  }
+  if (cmd == "tips") {
+    // Texts of the tooltips on screen, such as the tray icon's tip while the mouse rests on it.
+    EnumWindows(PrintTip, 0);
     return 0;
   }
   if (cmd == "close") {

@@ -41,5 +41,10 @@ class BinaryTest(unittest.TestCase):
         self.assertIn("ProductName".encode("utf-16-le"), data)
 
     def test_release_is_stripped_and_small(self):
-        self.assertNotIn(".debug", self.headers())
+        flags = subprocess.run(["i686-w64-mingw32-objdump", "-f", self.exe], capture_output=True,
+                               text=True, check=True).stdout
+        self.assertNotIn("HAS_SYMS", flags)
+        sections = subprocess.run(["i686-w64-mingw32-objdump", "-h", self.exe],
+                                  capture_output=True, text=True, check=True).stdout
+        self.assertNotIn(".debug", sections)
         self.assertLess(os.path.getsize(self.exe), 1024 * 1024)

@@ -12,7 +12,7 @@ class LauncherTest(E2ETest):
         self.assertEqual(p.box_count("Vextorin Error"), 0)
 
     def test_command_line_with_arguments_runs_at_start_and_every_interval(self):
-        p = self.program(exe="vextorin_short.exe")
+        p = self.program(exe="vextorin_200ms.exe")
         marks = p.path("marks.txt")
         command = "%s mark %s hello" % (wine_path(PROBE), wine_path(marks))
         with open(p.cfg, "wb") as f:
@@ -42,7 +42,7 @@ class LauncherTest(E2ETest):
         self.assertEqual(folder.upper(), wine_path(os.path.dirname(p.exe_path)).upper())
 
     def test_missing_program_is_reported_once(self):
-        p = self.program(exe="vextorin_short.exe",
+        p = self.program(exe="vextorin_200ms.exe",
                          settings=b"no_such_program_here.exe\r\n1\r\n")
         p.start()
         text = wait_until(lambda: p.box_text("Vextorin Error"), 20)
@@ -56,7 +56,7 @@ class LauncherTest(E2ETest):
         self.assertTrue(p.running())
 
     def test_settings_that_cannot_be_written_run_on_defaults_and_say_so_once(self):
-        p = self.program(exe="vextorin_short.exe")
+        p = self.program(exe="vextorin_200ms.exe")
         os.mkdir(p.cfg)
         p.start()
         text = wait_until(lambda: p.box_text("Vextorin"), 20)

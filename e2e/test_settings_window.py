@@ -47,8 +47,9 @@ class SettingsWindowTest(E2ETest):
         x, y, w, h = p.icon()
         xdotool("mousemove", x + w // 2, y + h // 2 - 2)
         xdotool("mousemove", x + w // 2, y + h // 2)
-        time.sleep(2)
+        tips = wait_until(lambda: "Vextorin" in (p.probe_out("tips") or "") and p.probe_out("tips"), 10)
         screenshot("tip-after-ok")
+        self.assertIn("Vextorin (Interval: 2 minutes)", tips or "")
 
     def test_enter_in_the_command_field_is_ok_and_in_the_interval_field_nothing(self):
         p = self.start(b"\r\n15\r\n")
@@ -75,6 +76,8 @@ class SettingsWindowTest(E2ETest):
         screenshot("invalid-interval")
         self.assertTrue(p.press("Invalid Interval", IDOK))
         self.assertTrue(wait_until(lambda: p.probe_out("text", TEXT2) == "15", 5))
+        time.sleep(0.5)
+        self.assertTrue(p.visible(), "OK went ahead with the rejected value")
         self.assertEqual(p.read_cfg(), b"\r\n15\r\n")
 
     def test_about_box(self):

@@ -7,9 +7,11 @@ from harness import E2ETest, screenshot, wait_until, x_viewable, xdotool
 class SplashTest(E2ETest):
     def test_splash_shows_centred_then_closes_by_itself_before_the_file_is_made(self):
         p = self.program()
-        p.start(wait_for_icon=False, close_splash=False)
         started = time.monotonic()
-        rect = wait_until(p.splash_rect, 20)
+        p.start(wait_for_icon=False, close_splash=False)
+        self.assertTrue(wait_until(lambda: x_viewable("Form2"), 20, 0.02), "no splash")
+        print("\nsplash on screen %.2f s after the start" % (time.monotonic() - started))
+        rect = p.splash_rect()
         self.assertTrue(rect, "no splash")
         screenshot("splash")
         left, top, right, bottom, _ = rect
@@ -23,12 +25,12 @@ class SplashTest(E2ETest):
         self.assertGreater(shown_for, 2.0)
         self.assertLess(shown_for, 5.5)
 
-    def test_click_on_any_part_closes_it_at_once(self):
+    def test_a_click_anywhere_closes_it_at_once(self):
         # Surface, left icon, title, line, right icon: offsets in the 338 x 59 window.
-        for part, (dx, dy) in {"title": (169, 20), "left icon": (16, 30),
+        for spot, (dx, dy) in {"title": (169, 20), "left icon": (16, 30),
                                "right icon": (322, 30), "line": (169, 50),
                                "surface": (60, 5)}.items():
-            with self.subTest(part=part):
+            with self.subTest(spot=spot):
                 p = self.program()
                 p.start(wait_for_icon=False, close_splash=False)
                 rect = wait_until(p.splash_rect, 20)

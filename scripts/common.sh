@@ -25,6 +25,6 @@ free_display() {
 prepare_prefix() {
   if [ ! -e "$WINEPREFIX/.vextorin-ready" ]; then
     echo "Creating the private Wine prefix in $WINEPREFIX (once)"
-    python3 -c "import sys; sys.path.insert(0, '$ROOT/e2e'); import harness; harness.prepare_prefix()"
+    VEXTORIN_E2E_DISPLAY="$DISPLAY" python3 -c "import sys; sys.path.insert(0, '$ROOT/e2e'); import harness; harness.prepare_prefix()"
   fi
 }

@@ -22,6 +22,8 @@ installed imagemagick || need+=(imagemagick)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
 have clang-format || need+=(clang-format)
+have clang++ || need+=(clang)
+installed libclang-rt-dev || need+=(libclang-rt-dev)
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

@@ -13,7 +13,10 @@ cmake -S "$ROOT" -B "$ROOT/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$ROOT/build/native" -j "$(nproc)"
 ctest --test-dir "$ROOT/build/native" --output-on-failure -j "$(nproc)"
 
+echo "== Fuzzing the settings reader and the interval rule"
+FUZZ_SECONDS="${FUZZ_SECONDS:-30}" bash "$ROOT/scripts/fuzz.sh"
+
 echo "== Windows program and end-to-end suite under Wine"
-build_windows -DVEXTORIN_TEST_MINUTE_MS=200
+build_windows "-DVEXTORIN_TEST_MINUTE_MS=200;40"
 export VEXTORIN_E2E_DISPLAY="$(free_display)"
 python3 "$ROOT/e2e/run.py"

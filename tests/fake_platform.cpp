@@ -108,8 +108,13 @@ IoResult FakePlatform::WriteFlushed(std::string_view name, std::string_view byte
   if (it != files.end() && (it->second.kind == FileKind::Folder || it->second.locked)) {
     return IoResult::Fail(L"Access is denied.");
   }
+  if (killAt == "write-partial") {
+    files[std::string(name)] = File{std::string(bytes.substr(0, bytes.size() / 2))};
+    throw Killed();
+  }
   files[std::string(name)] = File{std::string(bytes)};
   writes.emplace_back(name);
+  if (killAt == "after-write") throw Killed();
   return IoResult::Ok();
 }
 
@@ -125,6 +130,7 @@ IoResult FakePlatform::Replace(std::string_view from, std::string_view to) {
   File moved = src->second;
   files.erase(src);
   files[std::string(to)] = moved;
+  if (killAt == "after-replace") throw Killed();
   return IoResult::Ok();
 }
 

@@ -16,6 +16,11 @@ struct ProcessEnded : std::runtime_error {
   ProcessEnded() : std::runtime_error("process ended") {}
 };
 
+// The process dying at a chosen point of a save.
+struct Killed : std::runtime_error {
+  Killed() : std::runtime_error("killed") {}
+};
+
 struct Box {
   std::wstring prompt;
   int style;
@@ -72,6 +77,8 @@ class FakePlatform : public WindowServices,
   std::map<std::string, File> files;
   std::map<std::string, std::wstring> failures;
   std::vector<std::string> writes;  // names written, in order
+  // "write-partial", "after-write" or "after-replace": where the next save is killed.
+  std::string killAt;
 
   // Shell and processes.
   std::deque<intptr_t> shellResults;  // 33 when empty

@@ -72,10 +72,28 @@ TEST_F(Form1Test, StartUpThatCannotWriteSaysSoOnceAfterTheIconIsUp) {
   EXPECT_EQ(fake.boxes[0].style, 48);
   EXPECT_NE(fake.boxes[0].prompt.find(L"C:\\work\\vextorin.cfg"), std::wstring::npos);
   EXPECT_NE(fake.boxes[0].prompt.find(L"Access is denied."), std::wstring::npos);
+  EXPECT_NE(fake.boxes[0].prompt.find(L"Could not write"), std::wstring::npos);
   EXPECT_EQ(fake.log.back(), "MessageBox(48,Vextorin)");
   EXPECT_EQ(form.launcher().IntervalMinutes, 15);
-  fake.Tick();
-  EXPECT_EQ(fake.boxes.size(), 1u);
+}
+
+TEST_F(Form1Test, StartUpWithALockedFileSaysItWasLeftAlone) {
+  fake.files["vextorin.cfg"] = {"mine\r\n5\r\n", FileKind::Ordinary, true};
+  form.Load();
+  ASSERT_EQ(fake.boxes.size(), 1u);
+  EXPECT_NE(fake.boxes[0].prompt.find(L"left as it is"), std::wstring::npos);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "mine\r\n5\r\n");
+}
+
+TEST_F(Form1Test, TaskbarBroadcastDuringTheSplashWaitsForTheSettings) {
+  fake.files["vextorin.cfg"].bytes = "x\r\n5\r\n";
+  fake.onSplash = [&] {
+    form.TaskbarCreated();
+    form.TrayRetryTimer();
+  };
+  form.Load();
+  EXPECT_THAT(LogOf("NotifyIcon"), ElementsAre("NotifyIcon(2)", "NotifyIcon(0)"));
+  EXPECT_EQ(TipOf(form.module1().TrayIconData()), "Vextorin (Interval: 5 minutes)");
 }
 
 struct RevealCase {

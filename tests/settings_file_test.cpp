@@ -98,6 +98,32 @@ TEST(SettingsFile, FailedSaveKeepsTheOldFile) {
   }
 }
 
+// Killed at any point of a save, the file holds the old or the new settings, and the next
+// start reads it and cleans up after itself.
+TEST(SettingsFile, KilledWhileSavingLeavesOldOrNew) {
+  struct Case {
+    const char* killAt;
+    const char* expected;
+  };
+  for (Case c : {Case{"write-partial", "old.exe\r\n5\r\n"}, Case{"after-write", "old.exe\r\n5\r\n"},
+                 Case{"after-replace", "new.exe\r\n9\r\n"}}) {
+    SCOPED_TRACE(c.killAt);
+    FakePlatform fake;
+    fake.files["vextorin.cfg"].bytes = "old.exe\r\n5\r\n";
+    fake.killAt = c.killAt;
+    EXPECT_THROW(SaveSettings(fake, fake, L"new.exe", L"9"), test::Killed);
+    EXPECT_EQ(fake.FileBytes("vextorin.cfg"), c.expected);
+
+    fake.killAt.clear();
+    LoadedSettings next = LoadFrom(fake);
+    EXPECT_FALSE(next.recovered);
+    EXPECT_FALSE(fake.HasFile("vextorin.cfg.bak"));
+    ASSERT_TRUE(SaveSettings(fake, fake, L"later.exe", L"3").ok);
+    EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "later.exe\r\n3\r\n");
+    EXPECT_FALSE(fake.HasFile("vextorin.cfg.tmp")) << "a leftover temporary file stays";
+  }
+}
+
 struct UnreadableCase {
   const char* name;
   std::string bytes;
@@ -113,7 +139,7 @@ TEST_P(UnreadableFile, RecoversWithBackup) {
   fake.files["vextorin.cfg.bak"].bytes = "an older backup";
   LoadedSettings s = LoadFrom(fake);
   EXPECT_TRUE(s.recovered);
-  EXPECT_FALSE(s.writeFailure);
+  EXPECT_FALSE(s.failure);
   EXPECT_EQ(s.commandLine, L"");
   EXPECT_EQ(s.text1, L"");
   EXPECT_EQ(s.text2, L"15");
@@ -131,13 +157,14 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"OverlongLine", std::string(32768, 'x') + "\r\n5\r\n"}),
     [](const auto& param_info) { return param_info.param.name; });
 
-TEST(SettingsFile, LongestAcceptedLineIsRead) {
+TEST(SettingsFile, LineLengthLimitAppliesToTheTwoLinesRead) {
   FakePlatform fake;
   std::string command(32767, 'x');
-  fake.files["vextorin.cfg"].bytes = command + "\r\n5\r\n";
+  fake.files["vextorin.cfg"].bytes = command + "\r\n5\r\n" + std::string(40000, 'y');
   LoadedSettings s = LoadFrom(fake);
   EXPECT_FALSE(s.recovered);
   EXPECT_EQ(s.commandLine.size(), 32767u);
+  EXPECT_TRUE(fake.writes.empty());
 }
 
 TEST(SettingsFile, FolderInTheWayRunsOnDefaultsAndSaysWhy) {
@@ -145,8 +172,9 @@ TEST(SettingsFile, FolderInTheWayRunsOnDefaultsAndSaysWhy) {
   fake.files["vextorin.cfg"].kind = FileKind::Folder;
   LoadedSettings s = LoadFrom(fake);
   EXPECT_TRUE(s.recovered);
-  ASSERT_TRUE(s.writeFailure);
-  EXPECT_EQ(*s.writeFailure, L"Access is denied.");
+  ASSERT_TRUE(s.failure);
+  EXPECT_EQ(*s.failure, L"Access is denied.");
+  EXPECT_FALSE(s.fileLeftAlone);
   EXPECT_EQ(s.intervalMinutes, 15);
   EXPECT_EQ(fake.Kind("vextorin.cfg"), FileKind::Folder);
   EXPECT_FALSE(fake.HasFile("vextorin.cfg.tmp"));
@@ -157,7 +185,8 @@ TEST(SettingsFile, LockedFileIsNeitherReadNorOverwritten) {
   fake.files["vextorin.cfg"] = {"mine\r\n5\r\n", FileKind::Ordinary, true};
   LoadedSettings s = LoadFrom(fake);
   EXPECT_TRUE(s.recovered);
-  EXPECT_TRUE(s.writeFailure);
+  EXPECT_TRUE(s.failure);
+  EXPECT_TRUE(s.fileLeftAlone);
   EXPECT_EQ(s.intervalMinutes, 15);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "mine\r\n5\r\n");
   EXPECT_TRUE(fake.writes.empty());
@@ -169,8 +198,21 @@ TEST(SettingsFile, BackupThatCannotBeWrittenLeavesTheFileAlone) {
   fake.failures["write:vextorin.cfg.bak.tmp"] = L"The disk is full.";
   LoadedSettings s = LoadFrom(fake);
   EXPECT_TRUE(s.recovered);
-  ASSERT_TRUE(s.writeFailure);
+  ASSERT_TRUE(s.failure);
+  EXPECT_TRUE(s.fileLeftAlone);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "only one line");
+}
+
+TEST(SettingsFile, HiddenFileWhoseBackupFailsIsLeftAlone) {
+  FakePlatform fake;
+  fake.files["vextorin.cfg"] = {"hidden\r\n5\r\n", FileKind::HiddenOrSystem};
+  fake.failures["write:vextorin.cfg.bak.tmp"] = L"The disk is full.";
+  LoadedSettings s = LoadFrom(fake);
+  EXPECT_EQ(s.intervalMinutes, 15);
+  ASSERT_TRUE(s.failure);
+  EXPECT_EQ(*s.failure, L"The disk is full.");
+  EXPECT_TRUE(s.fileLeftAlone);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "hidden\r\n5\r\n");
 }
 
 TEST(SettingsFile, HiddenFileIsKeptBeforeDefaultsReplaceIt) {

@@ -14,15 +14,18 @@ void Form1::Load() {
   p_.window.SetText(Field::Text1, settings.text1);
   p_.window.SetText(Field::Text2, settings.text2);
 
+  trayPhaseDone_ = true;
   AddIcon();
 
   launcher_.RunCommand();
 
   // Told after the icon is up, so the program can be reached while the box is open.
-  if (settings.writeFailure) {
-    ReportWriteFailure(
-        L"Could not write the settings file \"" + p_.files.FullPath(kSettingsFile) + L"\".",
-        *settings.writeFailure + L"\n\nVextorin runs with the default settings.");
+  if (settings.failure) {
+    std::wstring file = L"\"" + p_.files.FullPath(kSettingsFile) + L"\"";
+    ReportWriteFailure(settings.fileLeftAlone
+                           ? L"Could not use the settings file " + file + L"; it was left as it is."
+                           : L"Could not write the settings file " + file + L".",
+                       *settings.failure + L"\n\nVextorin runs with the default settings.");
   }
 }
 

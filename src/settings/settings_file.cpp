@@ -39,9 +39,6 @@ std::optional<FileLines> ParseLines(std::string_view bytes) {
   if (!ReadLine(bytes, pos, lines.first) || !ReadLine(bytes, pos, lines.second)) {
     return std::nullopt;
   }
-  if (lines.first.size() > kMaxLineLength || lines.second.size() > kMaxLineLength) {
-    return std::nullopt;
-  }
   return lines;
 }
 
@@ -59,57 +56,54 @@ IoResult SaveSettings(FileService& files, AnsiCodec& ansi, std::wstring_view tex
 LoadedSettings LoadSettings(FileService& files, AnsiCodec& ansi, std::wstring_view text1,
                             std::wstring_view text2) {
   LoadedSettings result;
-  std::optional<std::string> unreadBytes;  // what a rewrite would destroy
-  bool mayRewrite = true;
+  IoResult problem = IoResult::Ok();
+  // Set when a file is there whose bytes could not be kept: it is never overwritten then.
+  bool leaveAlone = false;
+  auto keepAsBackup = [&](std::string_view bytes) {
+    problem = WriteWhole(files, kSettingsBackup, kBackupTemp, bytes);
+    return problem.ok;
+  };
 
   FileKind kind = files.Kind(kSettingsFile);
-  IoResult step = IoResult::Ok();
-  if (kind == FileKind::HiddenOrSystem) {
-    std::string hidden;
-    step = files.Read(kSettingsFile, hidden);
-    if (step.ok) {
-      unreadBytes = std::move(hidden);
-    } else {
-      mayRewrite = false;
+  if (kind != FileKind::Ordinary) {
+    if (kind == FileKind::HiddenOrSystem) {
+      std::string hidden;
+      problem = files.Read(kSettingsFile, hidden);
+      leaveAlone = !problem.ok || !keepAsBackup(hidden);
     }
-  }
-  if (kind != FileKind::Ordinary && mayRewrite) {
-    if (unreadBytes) step = WriteWhole(files, kSettingsBackup, kBackupTemp, *unreadBytes);
-    if (step.ok) step = SaveSettings(files, ansi, text1, text2);
-    unreadBytes.reset();
+    if (!leaveAlone) problem = SaveSettings(files, ansi, text1, text2);
   }
 
-  std::optional<FileLines> lines;
-  if (step.ok && mayRewrite) {
+  if (problem.ok) {
     std::string bytes;
     IoResult read = files.Read(kSettingsFile, bytes);
     if (read.ok) {
-      lines = ParseLines(bytes);
-      if (!lines) unreadBytes = std::move(bytes);
+      if (auto lines = ParseLines(bytes)) {
+        std::wstring command = ansi.FromAnsi(lines->first);
+        std::wstring intervalText = ansi.FromAnsi(lines->second);
+        if (command.size() <= kMaxLineLength && intervalText.size() <= kMaxLineLength) {
+          result.commandLine = std::move(command);
+          result.text1 = TrimSpaces(result.commandLine);
+          result.intervalMinutes = ConvertIntervalText(intervalText).value_or(15);
+          result.text2 = std::to_wstring(result.intervalMinutes);
+          return result;
+        }
+      }
+      leaveAlone = !keepAsBackup(bytes);
     } else if (files.Kind(kSettingsFile) != FileKind::Missing) {
-      // Present but unreadable (locked, no access): its bytes cannot be kept, so leave it be.
-      mayRewrite = false;
-      step = read;
+      // Present but unreadable (locked, no access): its bytes cannot be kept.
+      problem = read;
+      leaveAlone = true;
     }
-  }
-
-  if (lines) {
-    result.commandLine = ansi.FromAnsi(lines->first);
-    result.text1 = TrimSpaces(result.commandLine);
-    std::wstring intervalText = ansi.FromAnsi(lines->second);
-    result.intervalMinutes = ConvertIntervalText(intervalText).value_or(15);
-    result.text2 = std::to_wstring(result.intervalMinutes);
-    return result;
   }
 
   result.recovered = true;
   result.text2 = L"15";
-  if (mayRewrite && unreadBytes) {
-    step = WriteWhole(files, kSettingsBackup, kBackupTemp, *unreadBytes);
-    if (!step.ok) mayRewrite = false;
+  if (!leaveAlone) problem = SaveSettings(files, ansi, result.text1, result.text2);
+  if (!problem.ok) {
+    result.failure = problem.reason;
+    result.fileLeftAlone = leaveAlone;
   }
-  if (mayRewrite) step = SaveSettings(files, ansi, result.text1, result.text2);
-  if (!step.ok || !mayRewrite) result.writeFailure = step.reason;
   return result;
 }
 

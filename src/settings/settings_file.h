@@ -12,6 +12,7 @@ namespace vx {
 inline constexpr std::string_view kSettingsFile = "vextorin.cfg";
 inline constexpr std::string_view kSettingsTemp = "vextorin.cfg.tmp";
 inline constexpr std::string_view kSettingsBackup = "vextorin.cfg.bak";
+// Longer lines, and NUL bytes anywhere, make a file unreadable.
 inline constexpr size_t kMaxLineLength = 32767;
 
 // The values shown by the two fields of the settings window, written as two CR LF lines.
@@ -24,8 +25,11 @@ struct LoadedSettings {
   std::wstring text2;
   int16_t intervalMinutes = 15;
   bool recovered = false;
-  // Set when the file could not be written and the program runs on the defaults.
-  std::optional<std::wstring> writeFailure;
+  // Set, with the system's reason, when the program runs on the defaults without having
+  // written them: the file could not be written, or it was left alone because its bytes
+  // could not be kept.
+  std::optional<std::wstring> failure;
+  bool fileLeftAlone = false;
 };
 
 // Reads the file, creating it from the fields' current texts when it is missing and

@@ -115,11 +115,11 @@ void Form1::AddIcon() {
 }
 
 void Form1::TaskbarCreated() {
-  if (!unloaded_) AddIcon();
+  if (trayPhaseDone_ && !unloaded_) AddIcon();
 }
 
 void Form1::TrayRetryTimer() {
-  if (!unloaded_) AddIcon();
+  if (trayPhaseDone_ && !unloaded_) AddIcon();
 }
 
 }  // namespace vx

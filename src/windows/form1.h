@@ -58,6 +58,7 @@ class Form1 {
   Launcher launcher_;
   Module1 module1_;
   bool scalePixels_ = false;
+  bool trayPhaseDone_ = false;  // the icon waits for the settings it shows
   bool unloaded_ = false;
 };
 

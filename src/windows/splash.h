@@ -6,7 +6,7 @@ namespace vx {
 
 inline constexpr int kSplashMilliseconds = 3000;
 
-// The start-up announcement: gone after three seconds or at the first click on any part of it.
+// The start-up announcement: gone after three seconds or at the first click anywhere on it.
 class Splash {
  public:
   explicit Splash(SplashWindow& window) : window_(window) {}

@@ -31,6 +31,7 @@ Form1Window::Form1Window(HINSTANCE instance, unsigned minuteMs)
 }
 
 Form1Window::~Form1Window() {
+  form_ = nullptr;  // gone before us; the last messages go to the default handling
   if (hwnd_) ::DestroyWindow(hwnd_);
 }
 
@@ -85,7 +86,7 @@ bool Form1Window::Create(Form1& form) {
   label3_ = {L"minutes", 2880, 840, labelFont_.get(), kNavy, {}};
   label7_ = {kCredit, 4620, 90, creditFont_.get(), kGrey, {}};
   for (Label* label : {&label1_, &label2_, &label3_, &label7_}) SizeLabel(*label);
-  image1_ = {Px(5970), Px(60), Px(5970) + 16, Px(60) + 14};
+  image1_ = {Px(5970), Px(60), Px(5970 + 240), Px(60 + 210)};
   closeGlyph_.Reset(static_cast<HBITMAP>(
       LoadImageW(instance_, MAKEINTRESOURCEW(IDB_CLOSE), IMAGE_BITMAP, 0, 0, 0)));
 
@@ -225,7 +226,8 @@ void Form1Window::DrawLabels(HDC dc) {
   if (closeGlyph_.get()) {
     MemoryDc glyph(dc);
     SelectGuard bitmap(glyph.get(), closeGlyph_.get());
-    BitBlt(dc, image1_.left, image1_.top, 16, 14, glyph.get(), 0, 0, SRCCOPY);
+    StretchBlt(dc, image1_.left, image1_.top, image1_.right - image1_.left,
+               image1_.bottom - image1_.top, glyph.get(), 0, 0, 16, 14, SRCCOPY);
   }
 }
 

@@ -87,6 +87,8 @@ IoResult FileServiceWin::WriteFlushed(std::string_view name, std::string_view by
 
 IoResult FileServiceWin::Replace(std::string_view from, std::string_view to) {
   std::string source(from), target(to);
+  DWORD attributes = GetFileAttributesA(target.c_str());
+  bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
   // Another program (a virus scanner, an editor) may hold the file for a moment.
   for (int attempt = 0;; ++attempt) {
     if (MoveFileExA(source.c_str(), target.c_str(),
@@ -96,7 +98,7 @@ IoResult FileServiceWin::Replace(std::string_view from, std::string_view to) {
     DWORD error = GetLastError();
     bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
                 error == ERROR_LOCK_VIOLATION;
-    if (!busy || attempt == 9 || Kind(to) == FileKind::Folder) {
+    if (!busy || readOnly || attempt == 19 || Kind(to) == FileKind::Folder) {
       return IoResult::Fail(SystemMessage(error));
     }
     Sleep(50);
@@ -151,7 +153,9 @@ std::wstring ProcessServiceWin::ProgramFolder() {
     path.resize(path.size() * 2);
   }
   size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+  if (slash == std::wstring::npos) return {};
+  // "C:" alone would mean the drive's current folder, not its root.
+  return path.substr(0, slash > 0 && path[slash - 1] == L':' ? slash + 1 : slash);
 }
 
 bool TrayShellWin::NotifyIcon(uint32_t message, const TrayRecord& record) {

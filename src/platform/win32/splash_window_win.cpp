@@ -85,7 +85,7 @@ LRESULT SplashWindowWin::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       if (wParam == kSplashTimer) splash_.Timer1Timer();
       return 0;
     case WM_LBUTTONDOWN:
-      // The surface, the icons and the labels are all painted here, so one click handler serves.
+      // The icons and the labels are painted on the surface, so one click handler serves all.
       splash_.Click();
       return 0;
     case WM_PAINT: {
@@ -102,8 +102,8 @@ LRESULT SplashWindowWin::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 }
 
 void SplashWindowWin::Paint(HDC dc) {
-  DrawIconEx(dc, Px(0), Px(202), rocket_, 32, 32, 0, nullptr, DI_NORMAL);
-  DrawIconEx(dc, Px(4590), Px(202), rocket_, 32, 32, 0, nullptr, DI_NORMAL);
+  DrawIconEx(dc, Px(0), Px(202), rocket_, Px(480), Px(480), 0, nullptr, DI_NORMAL);
+  DrawIconEx(dc, Px(4590), Px(202), rocket_, Px(480), Px(480), 0, nullptr, DI_NORMAL);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, kDarkGrey);
   {

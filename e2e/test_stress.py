@@ -1,0 +1,45 @@
+import os
+import time
+
+from harness import E2ETest, PROBE, pixel, screenshot, tray_icons, wait_until, wine_path
+
+
+def lines(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read().count(b"\n")
+    except OSError:
+        return 0
+
+
+class StressTest(E2ETest):
+    """Reveals, taskbar restarts and launches by the hundred: nothing may run out or pile up."""
+
+    def test_reveals_taskbar_restarts_and_launches(self):
+        p = self.program(exe="vextorin_40ms.exe")
+        marks = p.path("marks.txt")
+        with open(p.cfg, "wb") as f:
+            f.write(("%s mark %s\r\n1\r\n" % (wine_path(PROBE), wine_path(marks))).encode())
+        started = time.monotonic()
+        p.start()
+
+        shown, activated = map(int, p.probe_out("cycle", 400).split())
+        self.assertEqual(shown, 400)
+        self.assertEqual(activated, 400, "the window did not come to the front every time")
+
+        self.assertEqual(p.probe("taskbarcreated", 100).returncode, 0)
+        self.assertTrue(wait_until(lambda: lines(marks) >= 1001, 150, 0.5),
+                        "only %d launches" % lines(marks))
+        elapsed = time.monotonic() - started
+
+        self.assertEqual(len(tray_icons()), 1, "not exactly one icon docked")
+        p.reveal()
+        time.sleep(0.5)
+        shot = screenshot("after-stress")
+        left, top = map(int, p.probe_out("formrect").split()[:2])
+        self.assertEqual(pixel(shot, left + 100, top + 1), (0, 50, 255))
+        self.assertEqual(p.box_count("Vextorin Error"), 0)
+        self.assertEqual(p.box_count("Vextorin"), 0)
+        self.assertTrue(p.running())
+        print("\nstress: 400 reveals, 100 taskbar restarts, %d launches in %.0f s"
+              % (lines(marks), elapsed))

@@ -1,0 +1,27 @@
+// Arbitrary bytes as the settings file, read by the real start-up code through the fake platform.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fake_platform.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using vx::test::FakePlatform;
+  const std::string before(reinterpret_cast<const char*>(data), size);
+  FakePlatform fake;
+  fake.files["vextorin.cfg"].bytes = before;
+  vx::Form1 form(fake.platform);
+  fake.form = &form;
+  form.Load();
+
+  const int16_t interval = form.launcher().IntervalMinutes;
+  if (interval < 1 || interval > 1440) std::abort();
+  if (fake.texts[vx::Field::Text2] != std::to_wstring(interval)) std::abort();
+  const std::string after = fake.FileBytes("vextorin.cfg");
+  if (after != before) {
+    if (after != "\r\n15\r\n") std::abort();
+    if (fake.FileBytes("vextorin.cfg.bak") != before) std::abort();
+  }
+  if (fake.HasFile("vextorin.cfg.tmp") || fake.HasFile("vextorin.cfg.bak.tmp")) std::abort();
+  return 0;
+}
