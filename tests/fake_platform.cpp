@@ -124,7 +124,8 @@ IoResult FakePlatform::Replace(std::string_view from, std::string_view to) {
   auto src = files.find(std::string(from));
   if (src == files.end()) return IoResult::Fail(L"The system cannot find the file specified.");
   auto dst = files.find(std::string(to));
-  if (dst != files.end() && (dst->second.kind == FileKind::Folder || dst->second.locked)) {
+  if (dst != files.end() &&
+      (dst->second.kind == FileKind::Folder || dst->second.locked || dst->second.readOnly)) {
     return IoResult::Fail(L"Access is denied.");
   }
   File moved = src->second;

@@ -72,7 +72,8 @@ class FakePlatform : public WindowServices,
   struct File {
     std::string bytes;
     FileKind kind = FileKind::Ordinary;
-    bool locked = false;  // cannot be read or replaced
+    bool locked = false;    // cannot be read or replaced
+    bool readOnly = false;  // can be read, not replaced
   };
   std::map<std::string, File> files;
   std::map<std::string, std::wstring> failures;

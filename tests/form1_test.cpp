@@ -250,6 +250,20 @@ TEST_F(Form1Test, FailedSaveAfterOkIsReportedAndTheValuesStay) {
   EXPECT_TRUE(fake.timer1Enabled);
 }
 
+TEST_F(Form1Test, OkOnAReadOnlyFileIsReported) {
+  fake.files["vextorin.cfg"] = {"old\r\n5\r\n", FileKind::Ordinary, false, true};
+  form.Load();
+  EXPECT_TRUE(fake.boxes.empty()) << "a read-only file is read as usual";
+  fake.TrayNotify(513);
+  fake.Type(Field::Text2, L"7");
+  form.Command1Click();
+  ASSERT_EQ(fake.boxes.size(), 1u);
+  EXPECT_NE(fake.boxes[0].prompt.find(L"Access is denied."), std::wstring::npos);
+  EXPECT_EQ(form.launcher().IntervalMinutes, 7);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "old\r\n5\r\n");
+  EXPECT_FALSE(fake.HasFile("vextorin.cfg.tmp"));
+}
+
 TEST_F(Form1Test, AboutBoxIsFramedByTheTopmostRule) {
   Start("x\r\n5\r\n");
   form.Label7Click();

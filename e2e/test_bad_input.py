@@ -1,0 +1,64 @@
+import os
+import shutil
+import stat
+import time
+
+from harness import E2ETest, IDOK, PROBE, wait_until, wine_path
+
+
+class BadCommandTest(E2ETest):
+    """Commands that are odd but legal: nothing breaks, and what can run does."""
+
+    def spaced_probe(self, p):
+        folder = p.path("dir with spaces")
+        os.mkdir(folder)
+        shutil.copy(PROBE, folder)
+        return os.path.join(folder, "probe.exe")
+
+    def test_quoted_path_with_spaces_and_arguments_runs(self):
+        p = self.program()
+        exe, marks = self.spaced_probe(p), p.path("marks.txt")
+        with open(p.cfg, "wb") as f:
+            f.write(b'"%s" mark %s\r\n15\r\n' % (wine_path(exe).encode(), wine_path(marks).encode()))
+        p.start()
+        self.assertTrue(wait_until(lambda: os.path.exists(marks), 20))
+        self.assertEqual(p.box_count("Vextorin Error"), 0)
+
+    def test_unquoted_path_with_spaces_runs_through_the_shell(self):
+        p = self.program()
+        exe = self.spaced_probe(p)
+        with open(p.cfg, "wb") as f:
+            f.write(wine_path(exe).encode() + b"\r\n15\r\n")
+        p.start()
+        time.sleep(2)  # the probe without arguments prints its usage and ends
+        self.assertEqual(p.box_count("Vextorin Error"), 0)
+        self.assertTrue(p.running())
+
+    def test_folder_opens_without_error(self):
+        p = self.program(settings=wine_path(os.path.dirname(PROBE)).encode() + b"\r\n15\r\n")
+        p.start()
+        time.sleep(2)
+        self.assertEqual(p.box_count("Vextorin Error"), 0)
+        self.assertTrue(p.running())
+
+    def test_spaces_only_are_a_command_that_cannot_run(self):
+        p = self.program(exe="vextorin_200ms.exe", settings=b"   \r\n1\r\n").start()
+        self.assertEqual(wait_until(lambda: p.box_text("Vextorin Error"), 10), 'Could not run : "   "')
+        p.press("Vextorin Error", IDOK)
+        time.sleep(1)
+        self.assertEqual(p.box_count("Vextorin Error"), 0)
+        self.assertTrue(p.running())
+
+
+class ReadOnlyFileTest(E2ETest):
+    def test_read_only_file_is_read(self):
+        # Wine run as root replaces a read-only file all the same, so the refused save is shown
+        # by the native tests; here the file is read as usual.
+        p = self.program(settings=b"\r\n30\r\n")
+        os.chmod(p.cfg, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
+        p.start()
+        p.reveal()
+        self.assertEqual(p.probe_out("text", 102), "30")
+        with open(p.cfg, "rb") as f:
+            self.assertEqual(f.read(), b"\r\n30\r\n")
+        self.assertTrue(p.running())

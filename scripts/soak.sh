@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# The long run (about ten minutes): a thousand ticks of a half-second minute under Wine.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+bash "$ROOT/scripts/setup.sh"
+build_windows "-DVEXTORIN_TEST_MINUTE_MS=200;40;500"
+export VEXTORIN_E2E_DISPLAY="$(free_display)"
+python3 "$ROOT/e2e/run.py" "soak_*.py"
