@@ -171,8 +171,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "close") {
-    if (!form) return 1;
-    PostMessageW(form, WM_CLOSE, 0, 0);
+    HWND target = argc == 3 ? FindWindowA(argv[2], nullptr) : form;
+    if (!target) return 1;
+    PostMessageW(target, WM_CLOSE, 0, 0);
     return 0;
   }
   if (cmd == "mark" && argc >= 3) {
@@ -184,6 +185,36 @@ int main(int argc, char** argv) {
     std::fprintf(f, "%lu %s", GetTickCount(), cwd);
     for (int i = 3; i < argc; ++i) std::fprintf(f, " %s", argv[i]);
     std::fputs("\r\n", f);
+    std::fclose(f);
+    return 0;
+  }
+  if (cmd == "markq" && argc == 3) {
+    // A launched command for the benchmark: appends the moment it started running.
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    FILE* f = std::fopen(argv[2], "ab");
+    if (!f) return 1;
+    std::fprintf(f, "%lld\n", static_cast<long long>(now.QuadPart));
+    std::fclose(f);
+    return 0;
+  }
+  if (cmd == "ticks" && argc == 5) {
+    // Delivers N timer ticks to a window as its own timer would, noting when each was sent.
+    HWND target = FindWindowA(argv[2], nullptr);
+    if (!target) return 1;
+    FILE* f = std::fopen(argv[4], "ab");
+    if (!f) return 1;
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    std::fprintf(f, "frequency %lld\n", static_cast<long long>(frequency.QuadPart));
+    for (int i = 0; i < std::atoi(argv[3]); ++i) {
+      LARGE_INTEGER now;
+      QueryPerformanceCounter(&now);
+      std::fprintf(f, "%lld\n", static_cast<long long>(now.QuadPart));
+      std::fflush(f);
+      PostMessageW(target, WM_TIMER, 1, 0);
+      Sleep(400);
+    }
     std::fclose(f);
     return 0;
   }

@@ -53,7 +53,16 @@ INSTANTIATE_TEST_SUITE_P(Table, IntervalRule,
                              IntervalCase{L"1e999999999999", false, 0},
                              IntervalCase{L"1e-999999999", false, 0},
                              IntervalCase{L"inf", false, 0}, IntervalCase{L"nan", false, 0},
-                             IntervalCase{L"15abc", false, 0}, IntervalCase{L"++5", false, 0}));
+                             IntervalCase{L"15abc", false, 0}, IntervalCase{L"++5", false, 0},
+                             // The exact decimal value decides, however many digits it takes.
+                             IntervalCase{L"2.5000000000000000000001", true, 3},
+                             IntervalCase{L"3.4999999999999999999999", true, 3},
+                             IntervalCase{L"1440.0000000000000000001", false, 0},
+                             IntervalCase{L"0.99999999999999999999999", false, 0},
+                             IntervalCase{L"0.0000000000000000000001e22", true, 1},
+                             IntervalCase{L"00000000000000000000000000007", true, 7},
+                             IntervalCase{L"14400000000000000000000000e-22", true, 1440},
+                             IntervalCase{L"-0", false, 0}, IntervalCase{L"0.5", false, 0}));
 
 TEST(TrimSpaces, RemovesOnlyTheSpaceCharacter) {
   EXPECT_EQ(TrimSpaces(L"  calc.exe  "), L"calc.exe");

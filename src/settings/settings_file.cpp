@@ -85,7 +85,7 @@ LoadedSettings LoadSettings(FileService& files, AnsiCodec& ansi, std::wstring_vi
           result.commandLine = std::move(command);
           result.text1 = TrimSpaces(result.commandLine);
           result.intervalMinutes = ConvertIntervalText(intervalText).value_or(15);
-          result.text2 = std::to_wstring(result.intervalMinutes);
+          result.text2 = DecimalText(result.intervalMinutes);
           return result;
         }
       }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "settings/interval.h"
+
 namespace vx {
 namespace {
 
@@ -14,7 +16,7 @@ constexpr size_t kTipOffset = 24;
 }  // namespace
 
 std::wstring TrayTip(int16_t intervalMinutes) {
-  return L"Vextorin (Interval: " + std::to_wstring(intervalMinutes) +
+  return L"Vextorin (Interval: " + DecimalText(intervalMinutes) +
          (intervalMinutes == 1 ? L" minute)" : L" minutes)");
 }
 

@@ -16,7 +16,10 @@ std::wstring SystemMessage(DWORD error) {
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
     text.pop_back();
   }
-  if (text.empty()) text = L"Error " + std::to_wstring(error) + L".";
+  if (text.empty()) {
+    wchar_t number[16];
+    text = std::wstring(L"Error ") + _ultow(error, number, 10) + L".";
+  }
   return text;
 }
 

@@ -1,0 +1,207 @@
+"""Measures vextorin.exe against the bare reference tray program under Wine, side by side."""
+
+import datetime
+import os
+import platform
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
+from harness import BUILD, PROBE, env, tray_icons, wait_until, wine_path, x_viewable, xdotool  # noqa: E402
+
+RUNS = int(os.environ.get("BENCH_RUNS", "3"))
+TICKS = 500
+FAST_MINUTE_MS = 20
+README = os.path.join(harness.ROOT, "README.md")
+
+PRODUCT = ("vextorin", "vextorin.exe", "vextorin_20ms.exe", "VextorinForm1")
+REFERENCE = ("reference", "bench_reference.exe", "bench_reference_20ms.exe", "VextorinReference")
+
+
+def process_of(exe):
+    path = os.path.join(BUILD, exe)
+    pid = wait_until(lambda: subprocess.run(["pgrep", "-f", "^" + re.escape(path)], capture_output=True,
+                                            text=True).stdout.split(), 20, 0.02)
+    return int(pid[0]) if pid else None
+
+
+def threads(pid):
+    return [os.path.join("/proc", str(pid), "task", t) for t in os.listdir("/proc/%d/task" % pid)]
+
+
+def cpu_ns(pid):
+    return sum(int(open(os.path.join(t, "schedstat")).read().split()[0]) for t in threads(pid))
+
+
+def wakeups(pid):
+    total = 0
+    for t in threads(pid):
+        for line in open(os.path.join(t, "status")):
+            if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                total += int(line.split()[1])
+    return total
+
+
+def rss_kib(pid):
+    for line in open("/proc/%d/status" % pid):
+        if line.startswith("VmRSS"):
+            return int(line.split()[1])
+    return 0
+
+
+def wineserver_pid():
+    out = subprocess.run(["pgrep", "-x", "wineserver"], capture_output=True, text=True).stdout.split()
+    return int(out[0]) if out else None
+
+
+def probe(folder, *args):
+    return subprocess.run(["wine", PROBE, *map(str, args)], cwd=folder, env=env(),
+                          capture_output=True, text=True, timeout=120)
+
+
+class Run:
+    def __init__(self, kind, exe, settings=b"\r\n15\r\n", args=()):
+        self.kind, self.exe = kind, exe
+        self.folder = tempfile.mkdtemp(prefix="vextorin-bench-")
+        if kind == "vextorin":
+            with open(os.path.join(self.folder, "vextorin.cfg"), "wb") as f:
+                f.write(settings)
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen(["wine", os.path.join(BUILD, exe), *args], cwd=self.folder,
+                                     env=env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.splash_phase = 0.0
+        if kind == "vextorin":
+            wait_until(lambda: x_viewable("Form2"), 30, 0.005)
+            shown = time.monotonic()
+            xdotool("mousemove", 512, 384, "click", 1)
+            self.splash_phase = time.monotonic() - shown
+        wait_until(lambda: tray_icons(), 30, 0.005)
+        self.startup = time.monotonic() - self.started - self.splash_phase
+        self.pid = process_of(exe)
+
+    def close(self, window_class):
+        probe(self.folder, "close", window_class)
+        try:
+            self.proc.wait(20)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+        wait_until(lambda: not tray_icons(), 10)
+
+
+def measure(kind, exe, fast_exe, window_class):
+    figures = {"startup": [], "rss": [], "rss_shown": [], "cpu": [], "wineserver": [],
+               "wakeups": [], "latency": []}
+    for _ in range(RUNS):
+        r = Run(kind, exe)
+        figures["startup"].append(r.startup * 1000)
+        time.sleep(3)
+        figures["rss"].append(rss_kib(r.pid))
+        if kind == "vextorin":
+            probe(r.folder, "cycle", 1)
+            time.sleep(2)
+            figures["rss_shown"].append(rss_kib(r.pid))
+        r.close(window_class)
+
+        r = Run(kind, fast_exe)
+        time.sleep(2)
+        server = wineserver_pid()
+        c0, w0, s0 = cpu_ns(r.pid), wakeups(r.pid), cpu_ns(server)
+        time.sleep(TICKS * FAST_MINUTE_MS / 1000)
+        figures["cpu"].append((cpu_ns(r.pid) - c0) / 1e6)
+        figures["wineserver"].append((cpu_ns(server) - s0) / 1e6)
+        figures["wakeups"].append((wakeups(r.pid) - w0) / TICKS)
+        r.close(window_class)
+
+        figures["latency"].extend(latency(kind, exe, window_class))
+    return {k: statistics.median(v) if v else None for k, v in figures.items()}
+
+
+def latency(kind, exe, window_class):
+    folder = tempfile.mkdtemp(prefix="vextorin-latency-")
+    marks, posts = os.path.join(folder, "marks.txt"), os.path.join(folder, "posts.txt")
+    command = "%s markq %s" % (wine_path(PROBE), wine_path(marks))
+    if kind == "vextorin":
+        r = Run(kind, exe, settings=command.encode() + b"\r\n1\r\n")
+    else:
+        r = Run(kind, exe, args=(wine_path(PROBE), "markq", wine_path(marks)))
+    wait_until(lambda: os.path.exists(marks), 20)
+    time.sleep(1)
+    probe(folder, "ticks", window_class, 10, wine_path(posts))
+    wait_until(lambda: len(open(marks).read().split()) >= 11, 20)
+    r.close(window_class)
+    lines = open(posts).read().split("\n")
+    frequency = int(lines[0].split()[1])
+    sent = [int(v) for v in lines[1:] if v.strip()]
+    started = [int(v) for v in open(marks).read().split()][1:]
+    return [(b - a) * 1000 / frequency for a, b in zip(sent, started)]
+
+
+def size_and_imports(exe):
+    path = os.path.join(BUILD, exe)
+    out = subprocess.run(["i686-w64-mingw32-objdump", "-p", path], capture_output=True,
+                         text=True).stdout
+    return os.path.getsize(path), sorted({d.lower() for d in re.findall(r"DLL Name: (\S+)", out)})
+
+
+def table(product, reference):
+    def row(name, a, b, unit, fmt="%.0f"):
+        ratio = "%.2f" % (a / b) if a is not None and b else "–"
+        fa = (fmt % a) if a is not None else "–"
+        fb = (fmt % b) if b is not None else "–"
+        return "| %s | %s %s | %s %s | %s |" % (name, fa, unit, fb, unit, ratio)
+
+    lines = ["| figure | vextorin | reference | ratio |", "|---|---|---|---|"]
+    lines.append(row("executable on disk", product["size"] / 1024, reference["size"] / 1024, "KiB",
+                     "%.1f"))
+    lines.append("| imported DLLs | %s | %s | |" % (", ".join(product["imports"]),
+                                                    ", ".join(reference["imports"])))
+    lines.append(row("resident memory after start-up", product["rss"], reference["rss"], "KiB"))
+    lines.append(row("resident memory after the window was shown and hidden",
+                     product["rss_shown"], reference["rss"], "KiB"))
+    lines.append(row("start-up to tray icon (splash excluded)", product["startup"],
+                     reference["startup"], "ms"))
+    lines.append(row("CPU over %d ticks, idle (empty command)" % TICKS, product["cpu"],
+                     reference["cpu"], "ms", "%.1f"))
+    lines.append(row("wineserver CPU over the same ticks", product["wineserver"],
+                     reference["wineserver"], "ms", "%.1f"))
+    lines.append(row("wake-ups per tick", product["wakeups"], reference["wakeups"], "", "%.2f"))
+    lines.append(row("tick to launched process running", product["latency"],
+                     reference["latency"], "ms", "%.1f"))
+    return "\n".join(lines)
+
+
+def main():
+    harness.Display.start()
+    try:
+        results = {}
+        for kind, exe, fast, cls in (PRODUCT, REFERENCE):
+            results[kind] = measure(kind, exe, fast, cls)
+            results[kind]["size"], results[kind]["imports"] = size_and_imports(exe)
+    finally:
+        harness.Display.stop()
+    cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo")
+                if l.startswith("model name")), platform.machine())
+    wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
+    note = ("Measured %s on %s (%d cores), %s, Linux %s, in a 1024x768 Xvfb display with trayer; "
+            "medians of %d runs (latency: of %d ticks)." %
+            (datetime.date.today().isoformat(), cpu, os.cpu_count(), wine, platform.release(),
+             RUNS, RUNS * 10))
+    text = table(results["vextorin"], results["reference"])
+    print(text)
+    print(note)
+    readme = open(README).read()
+    start, end = "<!-- bench:start -->", "<!-- bench:end -->"
+    if start in readme and end in readme:
+        head, rest = readme.split(start, 1)
+        tail = rest.split(end, 1)[1]
+        open(README, "w").write(head + start + "\n" + text + "\n\n" + note + "\n" + end + tail)
+        print("README.md updated")
+
+
+if __name__ == "__main__":
+    main()
