@@ -55,7 +55,7 @@ def rss_kib(pid):
 
 
 def wineserver_pid():
-    out = subprocess.run(["pgrep", "-x", "wineserver"], capture_output=True, text=True).stdout.split()
+    out = subprocess.run(["pgrep", "wineserver"], capture_output=True, text=True).stdout.split()
     return int(out[0]) if out else None
 
 

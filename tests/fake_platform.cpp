@@ -141,21 +141,20 @@ void FakePlatform::Remove(std::string_view name) {
   if (it != files.end() && it->second.kind != FileKind::Folder) files.erase(it);
 }
 
-intptr_t FakePlatform::Execute(uint32_t window, std::string_view operation, std::string_view file,
-                               std::optional<std::string_view> parameters,
-                               std::string_view directory, int show) {
-  log.push_back("ShellExecute(" + std::string(file) + ")");
-  shellCalls.push_back({window, std::string(operation), std::string(file),
-                        parameters ? std::optional<std::string>(*parameters) : std::nullopt,
-                        std::string(directory), show});
+intptr_t FakePlatform::Execute(uint32_t window, const char* operation, const std::string& file,
+                               const char* parameters, const std::string& directory, int show) {
+  log.push_back("ShellExecute(" + file + ")");
+  shellCalls.push_back({window, operation, file,
+                        parameters ? std::optional<std::string>(parameters) : std::nullopt,
+                        directory, show});
   if (shellResults.empty()) return 33;
   intptr_t result = shellResults.front();
   shellResults.pop_front();
   return result;
 }
 
-bool FakePlatform::StartCommandLine(std::string_view commandLine, StartShow) {
-  log.push_back("Start(" + std::string(commandLine) + ")");
+bool FakePlatform::StartCommandLine(const std::string& commandLine, StartShow) {
+  log.push_back("Start(" + commandLine + ")");
   starts.emplace_back(commandLine);
   if (startResults.empty()) return true;
   bool result = startResults.front();

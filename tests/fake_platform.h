@@ -86,6 +86,7 @@ class FakePlatform : public WindowServices,
   std::deque<bool> startResults;      // true when empty
   std::vector<ShellCall> shellCalls;
   std::vector<std::string> starts;
+  int programFolderCalls = 0;
 
   // Tray.
   std::vector<std::pair<uint32_t, TrayRecord>> trayCalls;
@@ -128,11 +129,13 @@ class FakePlatform : public WindowServices,
   std::wstring FullPath(std::string_view name) override { return L"C:\\work\\" + FromAnsi(name); }
 
   // ShellService, ProcessService
-  intptr_t Execute(uint32_t window, std::string_view operation, std::string_view file,
-                   std::optional<std::string_view> parameters, std::string_view directory,
-                   int show) override;
-  bool StartCommandLine(std::string_view commandLine, StartShow show) override;
-  std::wstring ProgramFolder() override { return L"C:\\Program Files\\Vextorin"; }
+  intptr_t Execute(uint32_t window, const char* operation, const std::string& file,
+                   const char* parameters, const std::string& directory, int show) override;
+  bool StartCommandLine(const std::string& commandLine, StartShow show) override;
+  std::wstring ProgramFolder() override {
+    ++programFolderCalls;
+    return L"C:\\Program Files\\Vextorin";
+  }
 
   // TrayShell
   bool NotifyIcon(uint32_t message, const TrayRecord& record) override;

@@ -143,6 +143,16 @@ TEST_F(LauncherTest, LaunchesEveryIntervalTicks) {
   }
 }
 
+TEST_F(LauncherTest, TicksAskTheSystemNothingBeyondTheLaunch) {
+  Use(L"x", 1);
+  for (int i = 0; i < 5; ++i) fake.Tick();
+  EXPECT_EQ(fake.shellCalls.size(), 5u);
+  EXPECT_EQ(fake.programFolderCalls, 1) << "the program's folder is looked up once";
+  for (const std::string& entry : fake.log) {
+    EXPECT_TRUE(entry.rfind("ShellExecute", 0) == 0) << entry << ": the tick touched more";
+  }
+}
+
 TEST_F(LauncherTest, LoweringTheIntervalBelowTheCountLaunchesOnTheNextTick) {
   Use(L"x", 10);
   for (int i = 0; i < 5; ++i) fake.Tick();

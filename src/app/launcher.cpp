@@ -11,10 +11,10 @@ void Launcher::RunCommand() {
   MinuteCount = 0;
   if (CommandLine.empty()) return;
 
+  if (folder_.empty()) folder_ = p_.ansi.ToAnsi(p_.process.ProgramFolder());
   std::string command = p_.ansi.ToAnsi(CommandLine);
-  std::string folder = p_.ansi.ToAnsi(p_.process.ProgramFolder());
-  intptr_t result = p_.shell.Execute(p_.window.NativeHandle(), "open", command, std::nullopt,
-                                     folder, kSwMinimize);
+  intptr_t result =
+      p_.shell.Execute(p_.window.NativeHandle(), "open", command, nullptr, folder_, kSwMinimize);
   if (result != kSeErrFnf) {
     ErrorShown = false;
     return;

@@ -27,6 +27,7 @@ class Launcher {
  private:
   Platform& p_;
   bool boxOpen_ = false;
+  std::string folder_;  // the program's own folder, found once
 };
 
 }  // namespace vx

@@ -43,10 +43,10 @@ class FileService {
 class ShellService {
  public:
   virtual ~ShellService() = default;
-  // ShellExecuteA; the result is > 32 on success, an error code otherwise.
-  virtual intptr_t Execute(uint32_t window, std::string_view operation, std::string_view file,
-                           std::optional<std::string_view> parameters, std::string_view directory,
-                           int show) = 0;
+  // ShellExecuteA; the result is > 32 on success, an error code otherwise. parameters may be
+  // null.
+  virtual intptr_t Execute(uint32_t window, const char* operation, const std::string& file,
+                           const char* parameters, const std::string& directory, int show) = 0;
 };
 
 enum class StartShow { MinimizedNoFocus };
@@ -55,7 +55,7 @@ class ProcessService {
  public:
   virtual ~ProcessService() = default;
   // Starts the program the command line names, the rest of the line being its arguments.
-  virtual bool StartCommandLine(std::string_view commandLine, StartShow show) = 0;
+  virtual bool StartCommandLine(const std::string& commandLine, StartShow show) = 0;
   virtual std::wstring ProgramFolder() = 0;
 };
 

@@ -118,17 +118,14 @@ std::wstring FileServiceWin::FullPath(std::string_view name) {
   return ansi_.FromAnsi(std::string_view(buffer, length));
 }
 
-intptr_t ShellServiceWin::Execute(uint32_t window, std::string_view operation,
-                                  std::string_view file, std::optional<std::string_view> parameters,
-                                  std::string_view directory, int show) {
-  std::string op(operation), target(file), dir(directory), params(parameters.value_or(""));
-  HINSTANCE result =
-      ShellExecuteA(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)), op.c_str(),
-                    target.c_str(), parameters ? params.c_str() : nullptr, dir.c_str(), show);
+intptr_t ShellServiceWin::Execute(uint32_t window, const char* operation, const std::string& file,
+                                  const char* parameters, const std::string& directory, int show) {
+  HINSTANCE result = ShellExecuteA(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)),
+                                   operation, file.c_str(), parameters, directory.c_str(), show);
   return reinterpret_cast<intptr_t>(result);
 }
 
-bool ProcessServiceWin::StartCommandLine(std::string_view commandLine, StartShow) {
+bool ProcessServiceWin::StartCommandLine(const std::string& commandLine, StartShow) {
   std::string line(commandLine);  // CreateProcess may write into it
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;

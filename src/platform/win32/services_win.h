@@ -32,14 +32,13 @@ class FileServiceWin final : public FileService {
 
 class ShellServiceWin final : public ShellService {
  public:
-  intptr_t Execute(uint32_t window, std::string_view operation, std::string_view file,
-                   std::optional<std::string_view> parameters, std::string_view directory,
-                   int show) override;
+  intptr_t Execute(uint32_t window, const char* operation, const std::string& file,
+                   const char* parameters, const std::string& directory, int show) override;
 };
 
 class ProcessServiceWin final : public ProcessService {
  public:
-  bool StartCommandLine(std::string_view commandLine, StartShow show) override;
+  bool StartCommandLine(const std::string& commandLine, StartShow show) override;
   std::wstring ProgramFolder() override;
 };
 
