@@ -1,8 +1,5 @@
 #include <windows.h>
 
-#include <commctrl.h>
-#include <objbase.h>
-
 #include "platform/win32/form1_window_win.h"
 #include "platform/win32/services_win.h"
 #include "windows/form1.h"
@@ -26,10 +23,6 @@ void RestrictDllSearch() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   RestrictDllSearch();
-  // The shell's open may use COM; it asks for an apartment without OLE1 DDE.
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
 
   vx::win::AnsiCodecWin ansi;
   vx::win::FileServiceWin files(ansi);

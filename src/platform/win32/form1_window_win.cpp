@@ -78,8 +78,11 @@ bool Form1Window::Create(Form1& form) {
   SendMessageW(text2_, EM_SETLIMITTEXT, 4, 0);
   command1_ =
       MakeChild(L"BUTTON", L"OK", WS_TABSTOP | BS_PUSHBUTTON, kCommand1Id, 5535, 863, 555, 315);
-  SetWindowSubclass(text1_, FieldProc, 1, reinterpret_cast<DWORD_PTR>(this));
-  SetWindowSubclass(text2_, FieldProc, 2, reinterpret_cast<DWORD_PTR>(this));
+  for (HWND field : {text1_, text2_}) {
+    SetWindowLongPtrW(field, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    editProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FieldProc)));
+  }
 
   label1_ = {L"Command to run :", 165, 120, labelFont_.get(), kNavy, {}};
   label2_ = {L"Time interval :", 165, 840, labelFont_.get(), kNavy, {}};
@@ -89,13 +92,6 @@ bool Form1Window::Create(Form1& form) {
   image1_ = {Px(5970), Px(60), Px(5970 + 240), Px(60 + 210)};
   closeGlyph_.Reset(static_cast<HBITMAP>(
       LoadImageW(instance_, MAKEINTRESOURCEW(IDB_CLOSE), IMAGE_BITMAP, 0, 0, 0)));
-
-  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
-                             nullptr, instance_, nullptr);
-  AddTooltip(command1_, nullptr, L"Update & Save");
-  AddTooltip(hwnd_, &label7_.rect, L"About");
-  AddTooltip(hwnd_, &image1_, L"Exit");
 
   SetTimer(hwnd_, kTimer1, minuteMs_, nullptr);
   return true;
@@ -119,9 +115,37 @@ void Form1Window::SizeLabel(Label& label) {
   label.rect = {Px(label.left), Px(label.top), Px(label.left) + size.cx, Px(label.top) + size.cy};
 }
 
+// The tooltips live only while the window is shown: the common controls are loaded at the
+// first reveal, and a hidden program keeps no tooltip timers.
+void Form1Window::ShowTooltips(bool shown) {
+  if (!shown) {
+    if (tooltip_) ::DestroyWindow(tooltip_);
+    tooltip_ = nullptr;
+    return;
+  }
+  if (tooltip_) return;
+  if (!commonControls_) {
+    commonControls_ = LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!commonControls_) commonControls_ = LoadLibraryW(L"comctl32.dll");
+    using InitControls = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    auto init = commonControls_ ? reinterpret_cast<InitControls>(reinterpret_cast<void*>(
+                                      GetProcAddress(commonControls_, "InitCommonControlsEx")))
+                                : nullptr;
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    if (init) init(&controls);
+  }
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_, nullptr);
+  if (!tooltip_) return;
+  AddTooltip(command1_, nullptr, L"Update & Save");
+  AddTooltip(hwnd_, &label7_.rect, L"About");
+  AddTooltip(hwnd_, &image1_, L"Exit");
+}
+
 void Form1Window::AddTooltip(HWND tool, const RECT* rect, const wchar_t* text) {
   TTTOOLINFOW info{};
-  info.cbSize = sizeof info;
+  info.cbSize = TTTOOLINFOW_V2_SIZE;  // the size every version of the control accepts
   info.uFlags = TTF_SUBCLASS | (rect ? 0u : static_cast<UINT>(TTF_IDISHWND));
   info.hwnd = hwnd_;
   info.uId = rect ? reinterpret_cast<UINT_PTR>(rect) : reinterpret_cast<UINT_PTR>(tool);
@@ -147,6 +171,7 @@ int Form1Window::ScreenWidthTwips() { return GetSystemMetrics(SM_CXSCREEN) * Twi
 bool Form1Window::Visible() { return IsWindowVisible(hwnd_) != FALSE; }
 
 void Form1Window::Show() {
+  ShowTooltips(true);
   ShowWindow(hwnd_, SW_SHOW);
   // The tray click gives us the right to come to the front.
   SetForegroundWindow(hwnd_);
@@ -156,7 +181,10 @@ void Form1Window::Show() {
   }
 }
 
-void Form1Window::Hide() { ShowWindow(hwnd_, SW_HIDE); }
+void Form1Window::Hide() {
+  ShowWindow(hwnd_, SW_HIDE);
+  ShowTooltips(false);
+}
 
 void Form1Window::SetWindowPos(int insertAfter, int x, int y, int cx, int cy, int flags) {
   ::SetWindowPos(hwnd_, reinterpret_cast<HWND>(static_cast<INT_PTR>(insertAfter)), x, y, cx, cy,
@@ -387,18 +415,23 @@ LRESULT Form1Window::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-LRESULT CALLBACK Form1Window::FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                        UINT_PTR, DWORD_PTR self) {
-  return reinterpret_cast<Form1Window*>(self)->HandleField(hwnd, message, wParam, lParam);
+LRESULT CALLBACK Form1Window::FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<Form1Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return self->HandleField(hwnd, message, wParam, lParam);
 }
 
 LRESULT Form1Window::HandleField(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CHAR && wParam == 1) {
+    // Ctrl+A selects all, as in every other text field the user knows.
+    SendMessageW(field, EM_SETSEL, 0, -1);
+    return 0;
+  }
   if (field == text1_) {
     if (message == WM_GETDLGCODE && lParam) {
       auto* msg = reinterpret_cast<MSG*>(lParam);
       // Enter belongs to the command field, not to the dialog navigation.
       if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
-        return DefSubclassProc(field, message, wParam, lParam) | DLGC_WANTALLKEYS;
+        return CallWindowProcW(editProc_, field, message, wParam, lParam) | DLGC_WANTALLKEYS;
       }
     }
     if (message == WM_CHAR && wParam == VK_RETURN) {
@@ -414,7 +447,7 @@ LRESULT Form1Window::HandleField(HWND field, UINT message, WPARAM wParam, LPARAM
       PostMessageW(hwnd_, kValidateMessage, 0, 0);
     }
   }
-  return DefSubclassProc(field, message, wParam, lParam);
+  return CallWindowProcW(editProc_, field, message, wParam, lParam);
 }
 
 }  // namespace vx::win

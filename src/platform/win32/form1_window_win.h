@@ -61,14 +61,14 @@ class Form1Window final : public WindowServices {
   };
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                    UINT_PTR id, DWORD_PTR self);
+  static LRESULT CALLBACK FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleField(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
   HWND MakeChild(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int left, int top,
                  int width, int height);
   void SizeLabel(Label& label);
   void DrawLabels(HDC dc);
+  void ShowTooltips(bool shown);
   void AddTooltip(HWND tool, const RECT* rect, const wchar_t* text);
   bool RunPendingValidate();
   int Px(int twips) const { return ScaleTwips(twips, dpi_); }
@@ -81,6 +81,8 @@ class Form1Window final : public WindowServices {
   HWND hwnd_ = nullptr;
   HWND text1_ = nullptr, text2_ = nullptr, command1_ = nullptr, tooltip_ = nullptr;
   HWND lastFocus_ = nullptr;
+  WNDPROC editProc_ = nullptr;
+  HMODULE commonControls_ = nullptr;
   HICON bigIcon_ = nullptr, smallIcon_ = nullptr;
   UINT taskbarCreated_ = 0;
   bool settingText_ = false;

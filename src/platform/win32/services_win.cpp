@@ -1,5 +1,6 @@
 #include "platform/win32/services_win.h"
 
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <cstring>
@@ -118,8 +119,28 @@ std::wstring FileServiceWin::FullPath(std::string_view name) {
   return ansi_.FromAnsi(std::string_view(buffer, length));
 }
 
+namespace {
+
+// The shell's open may use COM and asks for an apartment without OLE1 DDE, set up once before
+// its first use. Loaded on demand: a program with nothing to launch never pays for COM.
+void InitializeComOnce() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  HMODULE ole = LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!ole) ole = LoadLibraryW(L"ole32.dll");
+  using CoInit = HRESULT(WINAPI*)(void*, DWORD);
+  auto init =
+      ole ? reinterpret_cast<CoInit>(reinterpret_cast<void*>(GetProcAddress(ole, "CoInitializeEx")))
+          : nullptr;
+  if (init) init(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+}
+
+}  // namespace
+
 intptr_t ShellServiceWin::Execute(uint32_t window, const char* operation, const std::string& file,
                                   const char* parameters, const std::string& directory, int show) {
+  InitializeComOnce();
   HINSTANCE result = ShellExecuteA(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)),
                                    operation, file.c_str(), parameters, directory.c_str(), show);
   return reinterpret_cast<intptr_t>(result);
