@@ -259,3 +259,11 @@ class E2ETest(unittest.TestCase):
         p = Program(self, **kwargs)
         self.programs.append(p)
         return p
+
+    def marking_program(self, exe):
+        """A program whose command, run every minute, appends a line to marks.txt."""
+        p = self.program(exe=exe)
+        marks = p.path("marks.txt")
+        with open(p.cfg, "wb") as f:
+            f.write(("%s mark %s\r\n1\r\n" % (wine_path(PROBE), wine_path(marks))).encode())
+        return p, marks

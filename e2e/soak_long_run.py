@@ -1,6 +1,6 @@
 import time
 
-from harness import E2ETest, PROBE, wait_until, wine_path
+from harness import E2ETest, wait_until
 
 
 def stamps(path):
@@ -15,10 +15,7 @@ class LongRunTest(E2ETest):
     """A thousand real minutes of half a second: one launch a tick, no more, no less."""
 
     def test_thousand_ticks_launch_exactly_once_each(self):
-        p = self.program(exe="vextorin_500ms.exe")
-        marks = p.path("marks.txt")
-        with open(p.cfg, "wb") as f:
-            f.write(("%s mark %s\r\n1\r\n" % (wine_path(PROBE), wine_path(marks))).encode())
+        p, marks = self.marking_program("vextorin_500ms.exe")
         started = time.monotonic()
         p.start()
         self.assertTrue(wait_until(lambda: len(stamps(marks)) >= 995, 900, 1.0))

@@ -1,7 +1,7 @@
 import os
 import time
 
-from harness import E2ETest, PROBE, pixel, screenshot, tray_icons, wait_until, wine_path
+from harness import E2ETest, pixel, screenshot, tray_icons, wait_until
 
 
 def lines(path):
@@ -16,10 +16,7 @@ class StressTest(E2ETest):
     """Reveals, taskbar restarts and launches by the hundred: nothing may run out or pile up."""
 
     def test_reveals_taskbar_restarts_and_launches(self):
-        p = self.program(exe="vextorin_40ms.exe")
-        marks = p.path("marks.txt")
-        with open(p.cfg, "wb") as f:
-            f.write(("%s mark %s\r\n1\r\n" % (wine_path(PROBE), wine_path(marks))).encode())
+        p, marks = self.marking_program("vextorin_40ms.exe")
         started = time.monotonic()
         p.start()
 
