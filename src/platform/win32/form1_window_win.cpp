@@ -115,12 +115,14 @@ void Form1Window::SizeLabel(Label& label) {
   label.rect = {Px(label.left), Px(label.top), Px(label.left) + size.cx, Px(label.top) + size.cy};
 }
 
-// The tooltips live only while the window is shown: the common controls are loaded at the
-// first reveal, and a hidden program keeps no tooltip timers.
+// The tooltips live only while the window is shown: the common controls are loaded for them,
+// and a hidden program keeps neither the library nor tooltip timers.
 void Form1Window::ShowTooltips(bool shown) {
   if (!shown) {
     if (tooltip_) ::DestroyWindow(tooltip_);
     tooltip_ = nullptr;
+    if (commonControls_) FreeLibrary(commonControls_);
+    commonControls_ = nullptr;
     return;
   }
   if (tooltip_) return;
@@ -184,6 +186,8 @@ void Form1Window::Show() {
 void Form1Window::Hide() {
   ShowWindow(hwnd_, SW_HIDE);
   ShowTooltips(false);
+  // Every activation paints the background afresh, so a hidden window needs no surface.
+  surface_.Reset();
 }
 
 void Form1Window::SetWindowPos(int insertAfter, int x, int y, int cx, int cy, int flags) {
