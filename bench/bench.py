@@ -93,32 +93,28 @@ class Run:
         wait_until(lambda: not tray_icons(), 10)
 
 
-def measure(kind, exe, fast_exe, window_class):
-    figures = {"startup": [], "rss": [], "rss_shown": [], "cpu": [], "wineserver": [],
-               "wakeups": [], "latency": []}
-    for _ in range(RUNS):
-        r = Run(kind, exe)
-        figures["startup"].append(r.startup * 1000)
-        time.sleep(3)
-        figures["rss"].append(rss_kib(r.pid))
-        if kind == "vextorin":
-            probe(r.folder, "cycle", 1)
-            time.sleep(2)
-            figures["rss_shown"].append(rss_kib(r.pid))
-        r.close(window_class)
-
-        r = Run(kind, fast_exe)
+def measure_once(kind, exe, fast_exe, window_class, figures):
+    r = Run(kind, exe)
+    figures["startup"].append(r.startup * 1000)
+    time.sleep(3)
+    figures["rss"].append(rss_kib(r.pid))
+    if kind == "vextorin":
+        probe(r.folder, "cycle", 1)
         time.sleep(2)
-        server = wineserver_pid()
-        c0, w0, s0 = cpu_ns(r.pid), wakeups(r.pid), cpu_ns(server)
-        time.sleep(TICKS * FAST_MINUTE_MS / 1000)
-        figures["cpu"].append((cpu_ns(r.pid) - c0) / 1e6)
-        figures["wineserver"].append((cpu_ns(server) - s0) / 1e6)
-        figures["wakeups"].append((wakeups(r.pid) - w0) / TICKS)
-        r.close(window_class)
+        figures["rss_shown"].append(rss_kib(r.pid))
+    r.close(window_class)
 
-        figures["latency"].extend(latency(kind, exe, window_class))
-    return {k: statistics.median(v) if v else None for k, v in figures.items()}
+    r = Run(kind, fast_exe)
+    time.sleep(2)
+    server = wineserver_pid()
+    c0, w0, s0 = cpu_ns(r.pid), wakeups(r.pid), cpu_ns(server)
+    time.sleep(TICKS * FAST_MINUTE_MS / 1000)
+    figures["cpu"].append((cpu_ns(r.pid) - c0) / 1e6)
+    figures["wineserver"].append((cpu_ns(server) - s0) / 1e6)
+    figures["wakeups"].append((wakeups(r.pid) - w0) / TICKS)
+    r.close(window_class)
+
+    figures["latency"].extend(latency(kind, exe, window_class))
 
 
 def latency(kind, exe, window_class):
@@ -178,9 +174,17 @@ def table(product, reference):
 def main():
     harness.Display.start()
     try:
+        # Runs alternate between the two programs, so that drift in the machine's load falls
+        # on both alike.
+        names = ("startup", "rss", "rss_shown", "cpu", "wineserver", "wakeups", "latency")
+        figures = {kind: {n: [] for n in names} for kind, *_ in (PRODUCT, REFERENCE)}
+        for _ in range(RUNS):
+            for kind, exe, fast, cls in (PRODUCT, REFERENCE):
+                measure_once(kind, exe, fast, cls, figures[kind])
         results = {}
-        for kind, exe, fast, cls in (PRODUCT, REFERENCE):
-            results[kind] = measure(kind, exe, fast, cls)
+        for kind, exe, _, _ in (PRODUCT, REFERENCE):
+            results[kind] = {k: statistics.median(v) if v else None
+                             for k, v in figures[kind].items()}
             results[kind]["size"], results[kind]["imports"] = size_and_imports(exe)
     finally:
         harness.Display.stop()

@@ -66,10 +66,6 @@ bool Form1Window::Create(Form1& form) {
   SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 
-  labelFont_.Reset(MakeFont(L"MS Sans Serif", 13.5, true, dpi_));
-  creditFont_.Reset(MakeFont(L"MS Serif", 6, false, dpi_));
-  fieldFont_.Reset(MakeFont(L"MS Sans Serif", 8.25, false, dpi_));
-
   // Creation order is the focus order.
   text1_ = MakeChild(L"EDIT", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kText1Id, 165, 480,
                      5925, 285);
@@ -84,17 +80,31 @@ bool Form1Window::Create(Form1& form) {
         SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FieldProc)));
   }
 
-  label1_ = {L"Command to run :", 165, 120, labelFont_.get(), kNavy, {}};
-  label2_ = {L"Time interval :", 165, 840, labelFont_.get(), kNavy, {}};
-  label3_ = {L"minutes", 2880, 840, labelFont_.get(), kNavy, {}};
-  label7_ = {kCredit, 4620, 90, creditFont_.get(), kGrey, {}};
-  for (Label* label : {&label1_, &label2_, &label3_, &label7_}) SizeLabel(*label);
+  label1_ = {L"Command to run :", 165, 120, nullptr, kNavy, {}};
+  label2_ = {L"Time interval :", 165, 840, nullptr, kNavy, {}};
+  label3_ = {L"minutes", 2880, 840, nullptr, kNavy, {}};
+  label7_ = {kCredit, 4620, 90, nullptr, kGrey, {}};
   image1_ = {Px(5970), Px(60), Px(5970 + 240), Px(60 + 210)};
-  closeGlyph_.Reset(static_cast<HBITMAP>(
-      LoadImageW(instance_, MAKEINTRESOURCEW(IDB_CLOSE), IMAGE_BITMAP, 0, 0, 0)));
 
   SetTimer(hwnd_, kTimer1, minuteMs_, nullptr);
   return true;
+}
+
+// Fonts, label sizes and the close glyph wait for the first reveal: a program that is never
+// shown starts faster and smaller without them.
+void Form1Window::PrepareLook() {
+  if (labelFont_.get()) return;
+  labelFont_.Reset(MakeFont(L"MS Sans Serif", 13.5, true, dpi_));
+  creditFont_.Reset(MakeFont(L"MS Serif", 6, false, dpi_));
+  fieldFont_.Reset(MakeFont(L"MS Sans Serif", 8.25, false, dpi_));
+  for (HWND child : {text1_, text2_, command1_}) {
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fieldFont_.get()), FALSE);
+  }
+  label1_.font = label2_.font = label3_.font = labelFont_.get();
+  label7_.font = creditFont_.get();
+  for (Label* label : {&label1_, &label2_, &label3_, &label7_}) SizeLabel(*label);
+  closeGlyph_.Reset(static_cast<HBITMAP>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(IDB_CLOSE), IMAGE_BITMAP, 0, 0, 0)));
 }
 
 HWND Form1Window::MakeChild(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int left,
@@ -102,7 +112,6 @@ HWND Form1Window::MakeChild(const wchar_t* cls, const wchar_t* text, DWORD style
   HWND child = CreateWindowExW(
       0, cls, text, WS_CHILD | WS_VISIBLE | style, Px(left), Px(top), Px(width), Px(height), hwnd_,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fieldFont_.get()), FALSE);
   return child;
 }
 
@@ -173,6 +182,7 @@ int Form1Window::ScreenWidthTwips() { return GetSystemMetrics(SM_CXSCREEN) * Twi
 bool Form1Window::Visible() { return IsWindowVisible(hwnd_) != FALSE; }
 
 void Form1Window::Show() {
+  PrepareLook();
   ShowTooltips(true);
   ShowWindow(hwnd_, SW_SHOW);
   // The tray click gives us the right to come to the front.
@@ -217,6 +227,7 @@ void Form1Window::SetLabel3(std::wstring_view caption) {
   if (label3_.caption == caption) return;
   RECT old = label3_.rect;
   label3_.caption = caption;
+  if (!label3_.font) return;  // sized at the first reveal
   SizeLabel(label3_);
   RECT both;
   UnionRect(&both, &old, &label3_.rect);

@@ -66,6 +66,7 @@ class Form1Window final : public WindowServices {
   LRESULT HandleField(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
   HWND MakeChild(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int left, int top,
                  int width, int height);
+  void PrepareLook();
   void SizeLabel(Label& label);
   void DrawLabels(HDC dc);
   void ShowTooltips(bool shown);
