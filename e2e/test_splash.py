@@ -10,7 +10,9 @@ class SplashTest(E2ETest):
         started = time.monotonic()
         p.start(wait_for_icon=False, close_splash=False)
         self.assertTrue(wait_until(lambda: x_viewable("Form2"), 20, 0.02), "no splash")
-        print("\nsplash on screen %.2f s after the start" % (time.monotonic() - started))
+        on_screen = time.monotonic() - started
+        print("\nsplash on screen %.2f s after the start" % on_screen)
+        self.assertLess(on_screen, 2.0)
         rect = p.splash_rect()
         self.assertTrue(rect, "no splash")
         screenshot("splash")

@@ -23,7 +23,14 @@ installed imagemagick || need+=(imagemagick)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
 have clang-format || need+=(clang-format)
 have clang++ || need+=(clang)
-installed libclang-rt-dev || need+=(libclang-rt-dev)
+# The fuzzer runtime has its own package on Debian; elsewhere it comes with clang.
+fuzzer_links() {
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+    clang++ -x c++ -fsanitize=fuzzer,address - -o /dev/null >/dev/null 2>&1
+}
+if ! have clang++ || ! fuzzer_links; then
+  need+=(libclang-rt-dev)
+fi
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0
@@ -45,4 +52,12 @@ echo "Installing: ${need[*]}"
 [ -n "$i386" ] && dpkg --add-architecture i386
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${need[@]}" </dev/null
+available=()
+for package in "${need[@]}"; do
+  if apt-cache show "$package" >/dev/null 2>&1; then
+    available+=("$package")
+  else
+    echo "Not in this system's package lists, skipped: $package" >&2
+  fi
+done
+apt-get install -y -qq --no-install-recommends "${available[@]}" </dev/null
