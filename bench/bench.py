@@ -59,6 +59,23 @@ def wineserver_pid():
     return int(out[0]) if out else None
 
 
+_panel = None
+
+
+def icon_docked():
+    """Whether the tray host holds an icon, asking X about the tray panel alone: a cheap poll."""
+    global _panel
+    if _panel is None:
+        m = re.search(r'^\s+(0x[0-9a-f]+) "panel"', harness.xtree(), re.M)
+        if not m:
+            return False
+        _panel = m.group(1)
+    out = subprocess.run(["xwininfo", "-children", "-id", _panel], env=env(), capture_output=True,
+                         text=True).stdout
+    sizes = re.findall(r"\)\s+(\d+)x(\d+)\+", out)
+    return any(int(w) > 1 and int(h) > 1 for w, h in sizes)
+
+
 def probe(folder, *args):
     return subprocess.run(["wine", PROBE, *map(str, args)], cwd=folder, env=env(),
                           capture_output=True, text=True, timeout=120)
@@ -76,11 +93,11 @@ class Run:
                                      env=env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.splash_phase = 0.0
         if kind == "vextorin":
-            wait_until(lambda: x_viewable("Form2"), 30, 0.005)
+            wait_until(lambda: x_viewable("Form2"), 30, 0.002)
             shown = time.monotonic()
             xdotool("mousemove", 512, 384, "click", 1)
             self.splash_phase = time.monotonic() - shown
-        wait_until(lambda: tray_icons(), 30, 0.005)
+        wait_until(icon_docked, 30, 0.002)
         self.startup = time.monotonic() - self.started - self.splash_phase
         self.pid = process_of(exe)
 
