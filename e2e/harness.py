@@ -12,7 +12,14 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("VEXTORIN_BUILD", os.path.join(ROOT, "build", "win"))
 ARTIFACTS = os.environ.get("VEXTORIN_ARTIFACTS", os.path.join(ROOT, "build", "e2e-artifacts"))
 PREFIX = os.environ.get("WINEPREFIX", os.path.join(ROOT, "build", "wineprefix"))
-DISPLAY = os.environ.get("VEXTORIN_E2E_DISPLAY", ":97")
+def _free_display():
+    for n in range(90, 141):
+        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
+            return ":%d" % n
+    return ":141"
+
+
+DISPLAY = os.environ.get("VEXTORIN_E2E_DISPLAY") or _free_display()
 PROBE = os.path.join(BUILD, "probe.exe")
 
 TEXT1, TEXT2, COMMAND1 = 101, 102, 103

@@ -124,14 +124,13 @@ void Form1Window::SizeLabel(Label& label) {
   label.rect = {Px(label.left), Px(label.top), Px(label.left) + size.cx, Px(label.top) + size.cy};
 }
 
-// The tooltips live only while the window is shown: the common controls are loaded for them,
-// and a hidden program keeps neither the library nor tooltip timers.
+// The tooltips live only while the window is shown, so a hidden program keeps no tooltip
+// timers. The common controls are loaded at the first reveal and stay: the classes they
+// register would outlive an unloaded library.
 void Form1Window::ShowTooltips(bool shown) {
   if (!shown) {
     if (tooltip_) ::DestroyWindow(tooltip_);
     tooltip_ = nullptr;
-    if (commonControls_) FreeLibrary(commonControls_);
-    commonControls_ = nullptr;
     return;
   }
   if (tooltip_) return;
