@@ -22,10 +22,11 @@ void Form1::Load() {
   // Told after the icon is up, so the program can be reached while the box is open.
   if (settings.failure) {
     std::wstring file = L"\"" + p_.files.FullPath(kSettingsFile) + L"\"";
-    ReportWriteFailure(settings.fileLeftAlone
-                           ? L"Could not use the settings file " + file + L"; it was left as it is."
-                           : L"Could not write the settings file " + file + L".",
-                       *settings.failure + L"\n\nVextorin runs with the default settings.");
+    ReportSettingsProblem(
+        settings.fileLeftAlone
+            ? L"Could not use the settings file " + file + L"; it was left as it is."
+            : L"Could not write the settings file " + file + L".",
+        *settings.failure + L"\n\nVextorin runs with the default settings.");
   }
 }
 

@@ -52,8 +52,9 @@ std::optional<Decimal> Parse(std::wstring_view text) {
   return d;
 }
 
-// Minutes for an accepted text: 1..1440 after rounding half to even, or nullopt.
-std::optional<int16_t> Minutes(std::wstring_view text) {
+}  // namespace
+
+std::optional<int16_t> ConvertIntervalText(std::wstring_view text) {
   auto d = Parse(text);
   if (!d || d->digits.empty() || d->negative) return std::nullopt;
   // Digits before the decimal point: outside 1..4 the value is below 1 or above 9999.
@@ -80,8 +81,6 @@ std::optional<int16_t> Minutes(std::wstring_view text) {
   return static_cast<int16_t>(whole);
 }
 
-}  // namespace
-
 std::wstring TrimSpaces(std::wstring_view text) {
   size_t first = text.find_first_not_of(L' ');
   if (first == std::wstring_view::npos) return {};
@@ -89,9 +88,7 @@ std::wstring TrimSpaces(std::wstring_view text) {
   return std::wstring(text.substr(first, last - first + 1));
 }
 
-bool IsIntervalText(std::wstring_view text) { return Minutes(text).has_value(); }
-
-std::optional<int16_t> ConvertIntervalText(std::wstring_view text) { return Minutes(text); }
+bool IsIntervalText(std::wstring_view text) { return ConvertIntervalText(text).has_value(); }
 
 std::wstring DecimalText(int value) {
   // Small and allocation-light; the standard conversions pull in a whole printf.

@@ -62,7 +62,7 @@ void Form1::Command1Click() {
   p_.window.EnableTimer1(true);
   if (launcher_.IntervalMinutes != before) module1_.ChangeTip(TrayTip(launcher_.IntervalMinutes));
   if (!saved.ok) {
-    ReportWriteFailure(
+    ReportSettingsProblem(
         L"Could not save the settings to \"" + p_.files.FullPath(kSettingsFile) + L"\".",
         saved.reason + L"\n\nThe new settings are in use until Vextorin ends.");
   }
@@ -104,7 +104,7 @@ int Form1::BoxOnTop(std::wstring_view prompt, int style, std::wstring_view title
   return answer;
 }
 
-void Form1::ReportWriteFailure(const std::wstring& what, const std::wstring& reason) {
+void Form1::ReportSettingsProblem(const std::wstring& what, const std::wstring& reason) {
   p_.window.ShowMessageBox(what + L"\n\n" + reason, kBoxWarning, L"Vextorin");
 }
 

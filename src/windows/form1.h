@@ -52,7 +52,7 @@ class Form1 {
  private:
   int BoxOnTop(std::wstring_view prompt, int style, std::wstring_view title);
   void AddIcon();
-  void ReportWriteFailure(const std::wstring& what, const std::wstring& reason);
+  void ReportSettingsProblem(const std::wstring& what, const std::wstring& reason);
 
   Platform& p_;
   Launcher launcher_;

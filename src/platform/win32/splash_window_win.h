@@ -4,6 +4,7 @@
 
 #include "platform/services.h"
 #include "platform/win32/handles_win.h"
+#include "platform/win32/services_win.h"
 #include "windows/splash.h"
 
 namespace vx::win {
@@ -28,7 +29,7 @@ class SplashWindowWin final : public SplashWindow {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void Paint(HDC dc);
-  int Px(int twips) const { return MulDiv(twips, dpi_, 1440); }
+  int Px(int twips) const { return ScaleTwips(twips, dpi_); }
 
   HINSTANCE instance_;
   int dpi_;
