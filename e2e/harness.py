@@ -4,6 +4,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -193,6 +194,11 @@ class Program:
         r = self.probe(*args)
         return r.stdout.strip() if r.returncode == 0 else None
 
+    def field_text(self, control):
+        """A control's text as it stands, leading and trailing spaces included."""
+        r = self.probe("text", control)
+        return r.stdout.rstrip("\r\n") if r.returncode == 0 else None
+
     def running(self):
         return self.proc is not None and self.proc.poll() is None
 
@@ -215,6 +221,21 @@ class Program:
     def click_control(self, control):
         x, y = self.control_center(control)
         xdotool("mousemove", x, y, "click", 1)
+
+    def enter_text(self, control, text):
+        """Clicks a field and types over its text, as a user would, until the field shows it.
+
+        Under Xvfb a key now and then reaches the window late or not at all; one more try keeps
+        that from passing for a fault of the program, and a field that never shows the text fails.
+        """
+        for attempt in range(2):
+            self.click_control(control)
+            xdotool("key", "ctrl+a", "BackSpace")
+            xdotool("type", "--delay", "20", text)
+            if wait_until(lambda: self.field_text(control) == text, 5):
+                return
+            print("retyping: the field read %r" % self.field_text(control), file=sys.stderr)
+        self.test.fail("the field reads %r after typing %r" % (self.field_text(control), text))
 
     def icon(self):
         icons = tray_icons()

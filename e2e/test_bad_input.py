@@ -37,9 +37,12 @@ class BadCommandTest(E2ETest):
     def test_folder_opens_without_error(self):
         p = self.program(settings=wine_path(os.path.dirname(PROBE)).encode() + b"\r\n15\r\n")
         p.start()
-        time.sleep(2)
+        # The shell shows the folder in a window of its own; close it so that it cannot take the
+        # keyboard from the tests that follow.
+        opened = wait_until(lambda: p.probe("close", "ExplorerWClass").returncode == 0, 10)
         self.assertEqual(p.box_count("Vextorin Error"), 0)
         self.assertTrue(p.running())
+        self.assertTrue(opened, "no folder window was opened")
 
     def test_spaces_only_are_a_command_that_cannot_run(self):
         p = self.program(exe="vextorin_200ms.exe", settings=b"   \r\n1\r\n").start()

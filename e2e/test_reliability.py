@@ -2,7 +2,7 @@ import os
 import subprocess
 import time
 
-from harness import (COMMAND1, E2ETest, IDOK, PROBE, TEXT1, env, wait_until, wine_path, xdotool)
+from harness import COMMAND1, E2ETest, IDOK, PROBE, TEXT1, env, wait_until, wine_path
 
 
 class HeldFileTest(E2ETest):
@@ -15,9 +15,7 @@ class HeldFileTest(E2ETest):
 
     def change_command(self, p, text):
         p.reveal()
-        p.click_control(TEXT1)
-        xdotool("key", "ctrl+a", "BackSpace")
-        xdotool("type", "--delay", "10", text)
+        p.enter_text(TEXT1, text)
 
     def test_save_waits_out_a_short_hold(self):
         p = self.program(settings=b"\r\n15\r\n").start()
