@@ -3,7 +3,7 @@ import shutil
 import stat
 import time
 
-from harness import E2ETest, IDOK, PROBE, wait_until, wine_path
+from harness import E2ETest, IDOK, PROBE, TEXT2, wait_until, wine_path
 
 
 class BadCommandTest(E2ETest):
@@ -61,7 +61,7 @@ class ReadOnlyFileTest(E2ETest):
         os.chmod(p.cfg, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
         p.start()
         p.reveal()
-        self.assertEqual(p.probe_out("text", 102), "30")
+        self.assertEqual(p.field_text(TEXT2), "30")
         with open(p.cfg, "rb") as f:
             self.assertEqual(f.read(), b"\r\n30\r\n")
         self.assertTrue(p.running())

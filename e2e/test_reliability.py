@@ -1,6 +1,5 @@
 import os
 import subprocess
-import time
 
 from harness import COMMAND1, E2ETest, IDOK, PROBE, TEXT1, env, wait_until, wine_path
 

@@ -24,7 +24,7 @@ class SettingsWindowTest(E2ETest):
         r, g, b = pixel(shot, left + 200, bottom - 2)
         self.assertEqual((r, g), (0, 50))
         self.assertLess(b, 120)
-        self.assertEqual(p.probe_out("text", TEXT2), "15")
+        self.assertEqual(p.field_text(TEXT2), "15")
         # A second click while shown changes nothing.
         p.click_icon()
         time.sleep(0.5)
@@ -69,7 +69,7 @@ class SettingsWindowTest(E2ETest):
         self.assertEqual(text, "Value for interval must be between 1 and 1440")
         screenshot("invalid-interval")
         self.assertTrue(p.press("Invalid Interval", IDOK))
-        self.assertTrue(wait_until(lambda: p.probe_out("text", TEXT2) == "15", 5))
+        self.assertTrue(wait_until(lambda: p.field_text(TEXT2) == "15", 5))
         time.sleep(0.5)
         self.assertTrue(p.visible(), "OK went ahead with the rejected value")
         self.assertEqual(p.read_cfg(), b"\r\n15\r\n")

@@ -1,4 +1,3 @@
-import os
 import time
 
 from harness import E2ETest, pixel, screenshot, tray_icons, wait_until

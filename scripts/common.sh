@@ -11,17 +11,6 @@ build_windows() {  # extra cmake arguments
   cmake --build "$ROOT/build/win" -j "$(nproc)"
 }
 
-free_display() {
-  local n
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-      echo ":$n"
-      return
-    fi
-  done
-  echo ":141"
-}
-
 prepare_prefix() {
   if [ ! -e "$WINEPREFIX/.vextorin-ready" ]; then
     echo "Creating the private Wine prefix in $WINEPREFIX (once)"

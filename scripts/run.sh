@@ -8,6 +8,17 @@ build_windows -DVEXTORIN_TEST_MINUTE_MS=
 mkdir -p "$ROOT/build/run"
 folder="${VEXTORIN_FOLDER:-$ROOT/build/run}"
 
+free_display() {
+  local n
+  for n in $(seq 90 140); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+      echo ":$n"
+      return
+    fi
+  done
+  echo ":141"
+}
+
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done

@@ -18,5 +18,4 @@ FUZZ_SECONDS="${FUZZ_SECONDS:-30}" bash "$ROOT/scripts/fuzz.sh"
 
 echo "== Windows program and end-to-end suite under Wine"
 build_windows "-DVEXTORIN_TEST_MINUTE_MS=200;40"
-export VEXTORIN_E2E_DISPLAY="$(free_display)"
 python3 "$ROOT/e2e/run.py"

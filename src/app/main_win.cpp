@@ -13,10 +13,9 @@ namespace {
 // Only System32 is searched for DLLs, so a DLL planted beside the program is never loaded.
 void RestrictDllSearch() {
   using SetDirs = BOOL(WINAPI*)(DWORD);
-  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  auto setDirs = reinterpret_cast<SetDirs>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-  if (setDirs) setDirs(0x00000800);  // LOAD_LIBRARY_SEARCH_SYSTEM32
+  auto setDirs =
+      vx::win::FindFunction<SetDirs>(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
+  if (setDirs) setDirs(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 }  // namespace

@@ -135,12 +135,9 @@ void Form1Window::ShowTooltips(bool shown) {
   }
   if (tooltip_) return;
   if (!commonControls_) {
-    commonControls_ = LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!commonControls_) commonControls_ = LoadLibraryW(L"comctl32.dll");
+    commonControls_ = LoadSystemLibrary(L"comctl32.dll");
     using InitControls = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    auto init = commonControls_ ? reinterpret_cast<InitControls>(reinterpret_cast<void*>(
-                                      GetProcAddress(commonControls_, "InitCommonControlsEx")))
-                                : nullptr;
+    auto init = FindFunction<InitControls>(commonControls_, "InitCommonControlsEx");
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     if (init) init(&controls);
   }

@@ -2,32 +2,20 @@
 
 #include <windows.h>
 
-#include <utility>
-
 namespace vx::win {
 
 // Owns one kernel handle; closed when it goes out of scope.
 class UniqueHandle {
  public:
-  explicit UniqueHandle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
-  UniqueHandle(UniqueHandle&& other) noexcept : h_(std::exchange(other.h_, INVALID_HANDLE_VALUE)) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      h_ = std::exchange(other.h_, INVALID_HANDLE_VALUE);
-    }
-    return *this;
-  }
+  explicit UniqueHandle(HANDLE h) : h_(h) {}
   UniqueHandle(const UniqueHandle&) = delete;
   UniqueHandle& operator=(const UniqueHandle&) = delete;
-  ~UniqueHandle() { Reset(); }
+  ~UniqueHandle() {
+    if (valid()) CloseHandle(h_);
+  }
 
   HANDLE get() const { return h_; }
   bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-  void Reset() {
-    if (valid()) CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-  }
 
  private:
   HANDLE h_;
@@ -38,14 +26,6 @@ template <typename T>
 class GdiObject {
  public:
   explicit GdiObject(T object = nullptr) : object_(object) {}
-  GdiObject(GdiObject&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  GdiObject& operator=(GdiObject&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      object_ = std::exchange(other.object_, nullptr);
-    }
-    return *this;
-  }
   GdiObject(const GdiObject&) = delete;
   GdiObject& operator=(const GdiObject&) = delete;
   ~GdiObject() { Reset(); }

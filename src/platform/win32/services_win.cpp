@@ -33,6 +33,12 @@ HFONT MakeFont(const wchar_t* face, double points, bool bold, int dpi) {
                      DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+  HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // Windows 7 without the DLL search update refuses the flag.
+  return module ? module : LoadLibraryW(name);
+}
+
 std::string AnsiCodecWin::ToAnsi(std::wstring_view text) {
   if (text.empty()) return {};
   int wide = static_cast<int>(text.size());
@@ -127,12 +133,8 @@ void InitializeComOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  HMODULE ole = LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (!ole) ole = LoadLibraryW(L"ole32.dll");
   using CoInit = HRESULT(WINAPI*)(void*, DWORD);
-  auto init =
-      ole ? reinterpret_cast<CoInit>(reinterpret_cast<void*>(GetProcAddress(ole, "CoInitializeEx")))
-          : nullptr;
+  auto init = FindFunction<CoInit>(LoadSystemLibrary(L"ole32.dll"), "CoInitializeEx");
   if (init) init(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 }
 

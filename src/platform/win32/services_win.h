@@ -10,6 +10,15 @@ std::wstring SystemMessage(DWORD error);
 int ScaleTwips(int twips, int dpi);
 HFONT MakeFont(const wchar_t* face, double points, bool bold, int dpi);
 
+// A DLL of the system's, loaded from System32 only where Windows can say so.
+HMODULE LoadSystemLibrary(const wchar_t* name);
+
+template <typename Function>
+Function FindFunction(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+                : nullptr;
+}
+
 class AnsiCodecWin final : public AnsiCodec {
  public:
   std::string ToAnsi(std::wstring_view text) override;
