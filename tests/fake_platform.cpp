@@ -1,5 +1,7 @@
 #include "fake_platform.h"
 
+#include <algorithm>
+
 namespace vx::test {
 
 std::string Narrow(std::wstring_view text) {
@@ -89,7 +91,7 @@ FileKind FakePlatform::Kind(std::string_view name) {
   return it == files.end() ? FileKind::Missing : it->second.kind;
 }
 
-IoResult FakePlatform::Read(std::string_view name, std::string& bytes) {
+IoResult FakePlatform::Read(std::string_view name, std::string& bytes, size_t limit) {
   log.push_back("Read(" + std::string(name) + ")");
   if (IoResult f = Failure("read", name); !f.ok) return f;
   auto it = files.find(std::string(name));
@@ -97,7 +99,8 @@ IoResult FakePlatform::Read(std::string_view name, std::string& bytes) {
   if (it->second.kind == FileKind::Folder || it->second.locked) {
     return IoResult::Fail(L"Access is denied.");
   }
-  bytes = it->second.bytes;
+  largestRead = std::max(largestRead, limit);
+  bytes = it->second.bytes.substr(0, limit);
   return IoResult::Ok();
 }
 
@@ -177,6 +180,14 @@ std::wstring FakePlatform::FromAnsi(std::string_view bytes) {
   std::wstring out;
   for (char c : bytes) out += static_cast<wchar_t>(static_cast<unsigned char>(c));
   return out;
+}
+
+std::wstring FakePlatform::Unrepresentable(std::wstring_view text) {
+  std::wstring missing;
+  for (wchar_t c : text) {
+    if (c > 0xFF && missing.find(c) == std::wstring::npos) missing += c;
+  }
+  return missing;
 }
 
 std::string FakePlatform::FileBytes(const std::string& name) const {

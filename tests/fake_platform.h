@@ -78,6 +78,7 @@ class FakePlatform : public WindowServices,
   std::map<std::string, File> files;
   std::map<std::string, std::wstring> failures;
   std::vector<std::string> writes;  // names written, in order
+  size_t largestRead = 0;           // the most bytes any one read asked for
   // "write-partial", "after-write" or "after-replace": where the next save is killed.
   std::string killAt;
 
@@ -122,7 +123,7 @@ class FakePlatform : public WindowServices,
 
   // FileService
   FileKind Kind(std::string_view name) override;
-  IoResult Read(std::string_view name, std::string& bytes) override;
+  IoResult Read(std::string_view name, std::string& bytes, size_t limit) override;
   IoResult WriteFlushed(std::string_view name, std::string_view bytes) override;
   IoResult Replace(std::string_view from, std::string_view to) override;
   void Remove(std::string_view name) override;
@@ -143,6 +144,7 @@ class FakePlatform : public WindowServices,
   // AnsiCodec: Latin-1, '?' for the rest, as a western code page would.
   std::string ToAnsi(std::wstring_view text) override;
   std::wstring FromAnsi(std::string_view bytes) override;
+  std::wstring Unrepresentable(std::wstring_view text) override;
 
   // Helpers for tests.
   std::string FileBytes(const std::string& name) const;

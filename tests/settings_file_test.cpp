@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnreadableCase{"Empty", ""}, UnreadableCase{"OneLine", "calc.exe"},
                       UnreadableCase{"OneLineWithEnding", "calc.exe\r\n"},
                       UnreadableCase{"NulInCommand", std::string("ca\0lc\r\n5\r\n", 10)},
-                      UnreadableCase{"NulInLaterLine", std::string("calc\r\n5\r\n\0", 10)},
+                      UnreadableCase{"NulInSecondLine", std::string("calc\r\n5\0\r\n", 10)},
                       UnreadableCase{"OverlongLine", std::string(32768, 'x') + "\r\n5\r\n"}),
     [](const auto& param_info) { return param_info.param.name; });
 
@@ -196,10 +196,10 @@ TEST(SettingsFile, LockedFileIsNeitherReadNorOverwritten) {
   EXPECT_TRUE(fake.writes.empty());
 }
 
-TEST(SettingsFile, BackupThatCannotBeWrittenLeavesTheFileAlone) {
+TEST(SettingsFile, BackupThatCannotBeMadeLeavesTheFileAlone) {
   FakePlatform fake;
   fake.files["vextorin.cfg"].bytes = "only one line";
-  fake.failures["write:vextorin.cfg.bak.tmp"] = L"The disk is full.";
+  fake.failures["replace:vextorin.cfg.bak"] = L"The disk is full.";
   LoadedSettings s = LoadFrom(fake);
   EXPECT_TRUE(s.recovered);
   ASSERT_TRUE(s.failure);
@@ -210,7 +210,7 @@ TEST(SettingsFile, BackupThatCannotBeWrittenLeavesTheFileAlone) {
 TEST(SettingsFile, HiddenFileWhoseBackupFailsIsLeftAlone) {
   FakePlatform fake;
   fake.files["vextorin.cfg"] = {"hidden\r\n5\r\n", FileKind::HiddenOrSystem};
-  fake.failures["write:vextorin.cfg.bak.tmp"] = L"The disk is full.";
+  fake.failures["replace:vextorin.cfg.bak"] = L"The disk is full.";
   LoadedSettings s = LoadFrom(fake);
   EXPECT_EQ(s.intervalMinutes, 15);
   ASSERT_TRUE(s.failure);

@@ -15,6 +15,8 @@ class AnsiCodec {
   virtual ~AnsiCodec() = default;
   virtual std::string ToAnsi(std::wstring_view text) = 0;
   virtual std::wstring FromAnsi(std::string_view bytes) = 0;
+  // The characters of `text` the code page has no byte for, each once, in order of first use.
+  virtual std::wstring Unrepresentable(std::wstring_view text) = 0;
 };
 
 enum class FileKind { Missing, Ordinary, HiddenOrSystem, Folder };
@@ -31,7 +33,8 @@ class FileService {
  public:
   virtual ~FileService() = default;
   virtual FileKind Kind(std::string_view name) = 0;
-  virtual IoResult Read(std::string_view name, std::string& bytes) = 0;
+  // Reads the file's first `limit` bytes, or all of it when it is shorter.
+  virtual IoResult Read(std::string_view name, std::string& bytes, size_t limit) = 0;
   // Creates or empties the file, writes the bytes and flushes them to the disk.
   virtual IoResult WriteFlushed(std::string_view name, std::string_view bytes) = 0;
   // Replaces `to` by `from` in one step.

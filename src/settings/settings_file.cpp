@@ -5,8 +5,6 @@
 namespace vx {
 namespace {
 
-constexpr std::string_view kBackupTemp = "vextorin.cfg.bak.tmp";
-
 // Writes next to the target, then swaps it in, so a crash never leaves half a file.
 IoResult WriteWhole(FileService& files, std::string_view name, std::string_view tempName,
                     std::string_view bytes) {
@@ -32,11 +30,17 @@ struct FileLines {
   std::string first, second;
 };
 
-std::optional<FileLines> ParseLines(std::string_view bytes) {
-  if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
+// `cut` says the bytes stop at the read limit rather than at the end of the file: a second line
+// that does not end within them is longer than any accepted line.
+std::optional<FileLines> ParseLines(std::string_view bytes, bool cut) {
   FileLines lines;
   size_t pos = 0;
-  if (!ReadLine(bytes, pos, lines.first) || !ReadLine(bytes, pos, lines.second)) {
+  if (!ReadLine(bytes, pos, lines.first)) return std::nullopt;
+  size_t second = pos;
+  if (!ReadLine(bytes, pos, lines.second)) return std::nullopt;
+  bool secondEnded = second + lines.second.size() < bytes.size();
+  if (cut && !secondEnded) return std::nullopt;
+  if (lines.first.find('\0') != std::string::npos || lines.second.find('\0') != std::string::npos) {
     return std::nullopt;
   }
   return lines;
@@ -57,28 +61,23 @@ LoadedSettings LoadSettings(FileService& files, AnsiCodec& ansi, std::wstring_vi
                             std::wstring_view text2) {
   LoadedSettings result;
   IoResult problem = IoResult::Ok();
-  // Set when a file is there whose bytes could not be kept: it is never overwritten then.
+  // Set when a file is there that could not be kept: it is never overwritten then.
   bool leaveAlone = false;
-  auto keepAsBackup = [&](std::string_view bytes) {
-    problem = WriteWhole(files, kSettingsBackup, kBackupTemp, bytes);
-    return problem.ok;
+  // A rename, so a file of any size is kept without being read.
+  auto keepAsBackup = [&] {
+    problem = files.Replace(kSettingsFile, kSettingsBackup);
+    leaveAlone = !problem.ok;
   };
 
   FileKind kind = files.Kind(kSettingsFile);
-  if (kind != FileKind::Ordinary) {
-    if (kind == FileKind::HiddenOrSystem) {
-      std::string hidden;
-      problem = files.Read(kSettingsFile, hidden);
-      leaveAlone = !problem.ok || !keepAsBackup(hidden);
-    }
-    if (!leaveAlone) problem = SaveSettings(files, ansi, text1, text2);
-  }
+  if (kind == FileKind::HiddenOrSystem) keepAsBackup();
+  if (kind != FileKind::Ordinary && problem.ok) problem = SaveSettings(files, ansi, text1, text2);
 
   if (problem.ok) {
     std::string bytes;
-    IoResult read = files.Read(kSettingsFile, bytes);
+    IoResult read = files.Read(kSettingsFile, bytes, kSettingsReadLimit);
     if (read.ok) {
-      if (auto lines = ParseLines(bytes)) {
+      if (auto lines = ParseLines(bytes, bytes.size() >= kSettingsReadLimit)) {
         std::wstring command = ansi.FromAnsi(lines->first);
         std::wstring intervalText = ansi.FromAnsi(lines->second);
         if (command.size() <= kMaxLineLength && intervalText.size() <= kMaxLineLength) {
@@ -89,9 +88,9 @@ LoadedSettings LoadSettings(FileService& files, AnsiCodec& ansi, std::wstring_vi
           return result;
         }
       }
-      leaveAlone = !keepAsBackup(bytes);
+      keepAsBackup();
     } else if (files.Kind(kSettingsFile) != FileKind::Missing) {
-      // Present but unreadable (locked, no access): its bytes cannot be kept.
+      // Present but unreadable (locked, no access): it cannot be kept either.
       problem = read;
       leaveAlone = true;
     }
@@ -99,7 +98,8 @@ LoadedSettings LoadSettings(FileService& files, AnsiCodec& ansi, std::wstring_vi
 
   result.recovered = true;
   result.text2 = L"15";
-  if (!leaveAlone) problem = SaveSettings(files, ansi, result.text1, result.text2);
+  // A save that has failed once is not tried again.
+  if (problem.ok) problem = SaveSettings(files, ansi, result.text1, result.text2);
   if (!problem.ok) {
     result.failure = problem.reason;
     result.fileLeftAlone = leaveAlone;

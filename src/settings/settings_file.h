@@ -12,8 +12,11 @@ namespace vx {
 inline constexpr std::string_view kSettingsFile = "vextorin.cfg";
 inline constexpr std::string_view kSettingsTemp = "vextorin.cfg.tmp";
 inline constexpr std::string_view kSettingsBackup = "vextorin.cfg.bak";
-// Longer lines, and NUL bytes anywhere, make a file unreadable.
+// Longer lines, and NUL bytes in the two lines, make a file unreadable.
 inline constexpr size_t kMaxLineLength = 32767;
+// Two of the longest lines at four bytes a character, with their endings: a file is never read
+// further, whatever its size.
+inline constexpr size_t kSettingsReadLimit = 2 * (4 * kMaxLineLength + 2);
 
 // The values shown by the two fields of the settings window, written as two CR LF lines.
 IoResult SaveSettings(FileService& files, AnsiCodec& ansi, std::wstring_view text1,
@@ -33,7 +36,8 @@ struct LoadedSettings {
 };
 
 // Reads the file, creating it from the fields' current texts when it is missing and
-// rewriting the defaults when it cannot be read; an unreadable file is first kept as a backup.
+// rewriting the defaults when it cannot be read; an unreadable file is first renamed to the
+// backup.
 LoadedSettings LoadSettings(FileService& files, AnsiCodec& ansi, std::wstring_view text1,
                             std::wstring_view text2);
 

@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/win32/handles_win.h"
@@ -57,6 +58,25 @@ std::wstring AnsiCodecWin::FromAnsi(std::string_view bytes) {
   return out;
 }
 
+std::wstring AnsiCodecWin::Unrepresentable(std::wstring_view text) {
+  std::wstring missing;
+  for (size_t i = 0; i < text.size(); ++i) {
+    // A character outside the basic plane is a surrogate pair: judged, and named, whole.
+    size_t length = IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() ? 2 : 1;
+    std::wstring_view character = text.substr(i, length);
+    BOOL usedDefault = FALSE;
+    char bytes[8];
+    int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, character.data(),
+                                   static_cast<int>(length), bytes, sizeof bytes, nullptr,
+                                   &usedDefault);
+    if ((size == 0 || usedDefault) && missing.find(character) == std::wstring::npos) {
+      missing += character;
+    }
+    i += length - 1;
+  }
+  return missing;
+}
+
 FileKind FileServiceWin::Kind(std::string_view name) {
   DWORD attributes = GetFileAttributesA(std::string(name).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
@@ -65,16 +85,17 @@ FileKind FileServiceWin::Kind(std::string_view name) {
   return FileKind::Ordinary;
 }
 
-IoResult FileServiceWin::Read(std::string_view name, std::string& bytes) {
+IoResult FileServiceWin::Read(std::string_view name, std::string& bytes, size_t limit) {
   UniqueHandle file(CreateFileA(std::string(name).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return IoResult::Fail(SystemMessage(GetLastError()));
   bytes.clear();
   char buffer[16384];
-  for (;;) {
+  while (bytes.size() < limit) {
+    DWORD want = static_cast<DWORD>(std::min(sizeof buffer, limit - bytes.size()));
     DWORD got = 0;
-    if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+    if (!ReadFile(file.get(), buffer, want, &got, nullptr)) {
       return IoResult::Fail(SystemMessage(GetLastError()));
     }
     if (got == 0) break;
@@ -88,10 +109,17 @@ IoResult FileServiceWin::WriteFlushed(std::string_view name, std::string_view by
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return IoResult::Fail(SystemMessage(GetLastError()));
   DWORD written = 0;
-  if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-      written != bytes.size() || !FlushFileBuffers(file.get())) {
+  if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
     return IoResult::Fail(SystemMessage(GetLastError()));
   }
+  // A short write sets no error of its own: the last error would read as a success.
+  if (written != bytes.size()) {
+    wchar_t got[16], wanted[16];
+    return IoResult::Fail(std::wstring(L"Only ") + _ultow(written, got, 10) + L" of " +
+                          _ultow(static_cast<unsigned long>(bytes.size()), wanted, 10) +
+                          L" bytes could be written; the disk may be full.");
+  }
+  if (!FlushFileBuffers(file.get())) return IoResult::Fail(SystemMessage(GetLastError()));
   return IoResult::Ok();
 }
 

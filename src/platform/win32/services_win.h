@@ -23,13 +23,14 @@ class AnsiCodecWin final : public AnsiCodec {
  public:
   std::string ToAnsi(std::wstring_view text) override;
   std::wstring FromAnsi(std::string_view bytes) override;
+  std::wstring Unrepresentable(std::wstring_view text) override;
 };
 
 class FileServiceWin final : public FileService {
  public:
   explicit FileServiceWin(AnsiCodec& ansi) : ansi_(ansi) {}
   FileKind Kind(std::string_view name) override;
-  IoResult Read(std::string_view name, std::string& bytes) override;
+  IoResult Read(std::string_view name, std::string& bytes, size_t limit) override;
   IoResult WriteFlushed(std::string_view name, std::string_view bytes) override;
   IoResult Replace(std::string_view from, std::string_view to) override;
   void Remove(std::string_view name) override;
