@@ -66,9 +66,9 @@ std::wstring AnsiCodecWin::Unrepresentable(std::wstring_view text) {
     std::wstring_view character = text.substr(i, length);
     BOOL usedDefault = FALSE;
     char bytes[8];
-    int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, character.data(),
-                                   static_cast<int>(length), bytes, sizeof bytes, nullptr,
-                                   &usedDefault);
+    int size =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, character.data(),
+                            static_cast<int>(length), bytes, sizeof bytes, nullptr, &usedDefault);
     if ((size == 0 || usedDefault) && missing.find(character) == std::wstring::npos) {
       missing += character;
     }
