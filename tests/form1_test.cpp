@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "case_name.h"
 #include "fake_platform.h"
 
 namespace vx {
@@ -123,7 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RevealCase{false, 513, true}, RevealCase{true, 513, true},
                       RevealCase{false, 512, false}, RevealCase{true, 514, false},
                       RevealCase{false, 515, false}, RevealCase{true, 516, false},
-                      RevealCase{true, 517, false}));
+                      RevealCase{true, 517, false}),
+    [](const auto& c) {
+      return std::string(c.param.activatedBefore ? "InPixels" : "InTwips") + "_Message" +
+             std::to_string(c.param.mouseMessage);
+    });
 
 TEST_F(Form1Test, RevealUsesTheScaleOfTheMoment) {
   Start("x\r\n5\r\n");
@@ -190,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Validate,
                                            ValidateCase{L"2.5", true}, ValidateCase{L" 30 ", true},
                                            ValidateCase{L"abc", false}, ValidateCase{L"0", false},
                                            ValidateCase{L"1441", false}, ValidateCase{L"", false},
-                                           ValidateCase{L"1,44", false}));
+                                           ValidateCase{L"1,44", false}),
+                         [](const auto& c) { return test::CaseName(c.param.text); });
 
 TEST_F(Form1Test, OkHidesSavesAndRestartsTheTimerWithoutLaunching) {
   Start("old\r\n5\r\n");
@@ -233,6 +239,32 @@ TEST_F(Form1Test, EnterInTheCommandFieldIsOk) {
   fake.PressKey(Field::Text1, 13);
   EXPECT_FALSE(fake.visible);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "other.exe\r\n5\r\n");
+}
+
+TEST_F(Form1Test, OkRefusesACommandTheCodePageCannotHold) {
+  Start("old\r\n5\r\n");
+  fake.TrayNotify(513);
+  std::wstring typed = L" run \u65e5\u672c \u00e9 \u65e5.exe ";
+  fake.Type(Field::Text1, typed);
+  fake.Type(Field::Text2, L"7");
+  fake.log.clear();
+  fake.PressKey(Field::Text1, 13);
+  EXPECT_THAT(fake.log, ElementsAre("SetWindowPos(-2,0,0,0,0,3)", "MessageBox(48,Vextorin)",
+                                    "SetWindowPos(-1,0,0,0,0,3)"));
+  ASSERT_EQ(fake.boxes.size(), 1u);
+  EXPECT_NE(fake.boxes[0].prompt.find(L": \u65e5 \u672c\n"), std::wstring::npos)
+      << "each missing character named once, and only those";
+  EXPECT_TRUE(fake.visible);
+  EXPECT_EQ(fake.texts[Field::Text1], typed);
+  EXPECT_EQ(form.launcher().CommandLine, L"old");
+  EXPECT_EQ(form.launcher().IntervalMinutes, 5);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "old\r\n5\r\n");
+  EXPECT_TRUE(fake.timer1Enabled);
+
+  fake.Type(Field::Text1, L"run \u00e9.exe");  // what the code page has is saved as usual
+  form.Command1Click();
+  EXPECT_FALSE(fake.visible);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "run \xe9.exe\r\n7\r\n");
 }
 
 TEST_F(Form1Test, FailedSaveAfterOkIsReportedAndTheValuesStay) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 namespace vx {
 namespace {
 
@@ -62,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Table, IntervalRule,
                              IntervalCase{L"0.0000000000000000000001e22", true, 1},
                              IntervalCase{L"00000000000000000000000000007", true, 7},
                              IntervalCase{L"14400000000000000000000000e-22", true, 1440},
-                             IntervalCase{L"-0", false, 0}, IntervalCase{L"0.5", false, 0}));
+                             IntervalCase{L"-0", false, 0}, IntervalCase{L"0.5", false, 0}),
+                         [](const auto& c) { return test::CaseName(c.param.text); });
 
 TEST(TrimSpaces, RemovesOnlyTheSpaceCharacter) {
   EXPECT_EQ(TrimSpaces(L"  calc.exe  "), L"calc.exe");

@@ -63,6 +63,29 @@ TEST_F(LauncherTest, NotFoundFallsBackToTheCommandLine) {
   EXPECT_FALSE(launcher().ErrorShown);
 }
 
+TEST_F(LauncherTest, TooLongForTheShellGoesStraightToTheCommandLine) {
+  std::wstring line = L"cmd /c echo " + std::wstring(3000, L'a') + L" > out.txt";
+  std::wstring path259 = L"C:\\" + std::wstring(256, L'p');
+  Use(path259, 1);
+  launcher().RunCommand();
+  EXPECT_EQ(fake.shellCalls.size(), 1u) << "a name of 259 bytes is still the shell's";
+
+  Use(path259 + L"q", 1);
+  launcher().RunCommand();
+  EXPECT_EQ(fake.shellCalls.size(), 1u);
+  Use(line, 1);
+  launcher().RunCommand();
+  EXPECT_EQ(fake.shellCalls.size(), 1u);
+  ASSERT_EQ(fake.starts.size(), 2u);
+  EXPECT_EQ(fake.starts[1], test::Narrow(line));
+  EXPECT_TRUE(fake.boxes.empty());
+
+  fake.startResults = {false};
+  launcher().RunCommand();
+  ASSERT_EQ(fake.boxes.size(), 1u);
+  EXPECT_EQ(fake.boxes[0].prompt, L"Could not run : \"" + line + L"\"");
+}
+
 TEST_F(LauncherTest, OtherShellErrorsShowNothingAndClearTheFlag) {
   for (intptr_t code : {3, 31, 0, 5}) {
     SCOPED_TRACE(code);

@@ -46,7 +46,10 @@ TEST_P(TrayRecordBytes, LayoutAndTip) {
 INSTANTIATE_TEST_SUITE_P(Table, TrayRecordBytes,
                          ::testing::Values(TipCase{1, "Vextorin (Interval: 1 minute)"},
                                            TipCase{15, "Vextorin (Interval: 15 minutes)"},
-                                           TipCase{1440, "Vextorin (Interval: 1440 minutes)"}));
+                                           TipCase{1440, "Vextorin (Interval: 1440 minutes)"}),
+                         [](const auto& c) {
+                           return "Interval" + std::to_string(c.param.interval);
+                         });
 
 TEST(TrayRecord, LongTipIsCutAndStillTerminated) {
   FakePlatform fake;

@@ -13,8 +13,11 @@ void Launcher::RunCommand() {
 
   if (folder_.empty()) folder_ = p_.ansi.ToAnsi(p_.process.ProgramFolder());
   std::string command = p_.ansi.ToAnsi(CommandLine);
-  intptr_t result =
-      p_.shell.Execute(p_.window.NativeHandle(), "open", command, nullptr, folder_, kSwMinimize);
+  // So long a text can only be a command line: it goes straight to the command-line start.
+  intptr_t result = command.size() >= kShellPathLimit
+                        ? kSeErrFnf
+                        : p_.shell.Execute(p_.window.NativeHandle(), "open", command, nullptr,
+                                           folder_, kSwMinimize);
   if (result != kSeErrFnf) {
     ErrorShown = false;
     return;

@@ -35,12 +35,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   form.Load();
 
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  // The loop has no end of its own: quitting ends the process from inside Form1.
+  for (;;) {
+    MSG msg;
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) form.Quit();
     if (window.PreTranslate(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  form.Unload();
-  return 0;
 }

@@ -1,6 +1,7 @@
 #include "windows/form1.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "settings/interval.h"
 #include "settings/settings_file.h"
@@ -52,7 +53,24 @@ void Form1::Activate() {
 }
 
 void Form1::Command1Click() {
-  launcher_.CommandLine = TrimSpaces(p_.window.Text(Field::Text1));
+  std::wstring command = TrimSpaces(p_.window.Text(Field::Text1));
+  // The file and the shell take the code page's bytes: a character it lacks would silently
+  // become '?', and the command would no longer be the one typed.
+  std::wstring lost = p_.ansi.Unrepresentable(command);
+  if (!lost.empty()) {
+    std::wstring named;
+    for (size_t i = 0; i < lost.size(); ++i) {
+      // A character outside the basic plane is two UTF-16 units on Windows; name it whole.
+      bool pair = sizeof(wchar_t) == 2 && lost[i] >= 0xD800 && lost[i] <= 0xDBFF;
+      named += (named.empty() ? L"" : L" ") + lost.substr(i, pair ? 2 : 1);
+      if (pair) ++i;
+    }
+    BoxOnTop(L"The command holds characters that cannot be saved or run on this system: " + named +
+                 L"\n\nNothing was changed.",
+             kBoxWarning, L"Vextorin");
+    return;
+  }
+  launcher_.CommandLine = std::move(command);
   std::wstring intervalText = p_.window.Text(Field::Text2);
   int16_t before = launcher_.IntervalMinutes;
   launcher_.IntervalMinutes = ConvertIntervalText(intervalText).value_or(15);
@@ -90,10 +108,14 @@ void Form1::Label7Click() {
 void Form1::Image1Click() {
   int answer = BoxOnTop(L"Are you sure you want to quit Vextorin ?", kBoxQuestionYesNoDefaultNo,
                         L"Quit Vextorin ?");
-  if (answer != kBoxYes) return;
+  if (answer == kBoxYes) Quit();
+}
+
+void Form1::Quit() {
   Unload();
   p_.window.DestroyWindow();
   p_.window.EndProcess();
+  std::abort();  // not reached: the engine's EndProcess does not return
 }
 
 int Form1::BoxOnTop(std::wstring_view prompt, int style, std::wstring_view title) {

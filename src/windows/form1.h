@@ -42,6 +42,8 @@ class Form1 {
   bool Text2Validate();
   void Label7Click();
   void Image1Click();
+  // Removes the icon and ends the process; the one way out.
+  [[noreturn]] void Quit();
   void TaskbarCreated();
   void TrayRetryTimer();
 

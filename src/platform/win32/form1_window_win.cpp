@@ -412,14 +412,13 @@ LRESULT Form1Window::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
       }
       break;
-    case WM_CLOSE:
-      // Asked from outside (task manager, an installer): leave no icon behind.
-      form_->Unload();
-      DestroyWindow();
-      EndProcess();
     case WM_ENDSESSION:
+      // Windows ends the process after this; the icon goes first.
       if (wParam) form_->Unload();
       return 0;
+    case WM_CLOSE:
+      // Asked from outside (task manager, an installer): quit as the close glyph does.
+      form_->Quit();
     default:
       break;
   }

@@ -177,6 +177,11 @@ intptr_t ShellServiceWin::Execute(uint32_t window, const char* operation, const 
 }
 
 bool ProcessServiceWin::StartCommandLine(const std::string& commandLine, StartShow) {
+  // The system takes at most 32,767 characters with the terminator; say no before it does.
+  int wide = MultiByteToWideChar(CP_ACP, 0, commandLine.data(),
+                                 static_cast<int>(std::min<size_t>(commandLine.size(), 1u << 20)),
+                                 nullptr, 0);
+  if (commandLine.size() >= (1u << 20) || wide >= 32767) return false;
   std::string line(commandLine);  // CreateProcess may write into it
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
