@@ -83,7 +83,8 @@ TEST_F(LauncherTest, TooLongForTheShellGoesStraightToTheCommandLine) {
   fake.startResults = {false};
   launcher().RunCommand();
   ASSERT_EQ(fake.boxes.size(), 1u);
-  EXPECT_EQ(fake.boxes[0].prompt, L"Could not run : \"" + line + L"\"");
+  EXPECT_EQ(fake.boxes[0].prompt, L"Could not run : \"" + line.substr(0, 120) + L"...\"")
+      << "a box as long as the command would not fit on the screen";
 }
 
 TEST_F(LauncherTest, OtherShellErrorsShowNothingAndClearTheFlag) {

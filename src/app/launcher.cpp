@@ -29,8 +29,15 @@ void Launcher::RunCommand() {
   // The box runs a nested loop in which later ticks fail again; one box is enough.
   if (ErrorShown || boxOpen_) return;
   boxOpen_ = true;
-  p_.window.ShowMessageBox(L"Could not run : \"" + CommandLine + L"\"", kBoxWarning,
-                           L"Vextorin Error");
+  // A very long command is cut, or the box grows past the screen and hides its own text.
+  std::wstring shown = CommandLine;
+  if (shown.size() > kBoxCommandChars) {
+    bool pairCut = sizeof(wchar_t) == 2 && shown[kBoxCommandChars - 1] >= 0xD800 &&
+                   shown[kBoxCommandChars - 1] <= 0xDBFF;
+    shown.resize(kBoxCommandChars - (pairCut ? 1 : 0));
+    shown += L"...";
+  }
+  p_.window.ShowMessageBox(L"Could not run : \"" + shown + L"\"", kBoxWarning, L"Vextorin Error");
   boxOpen_ = false;
   ErrorShown = true;
 }
