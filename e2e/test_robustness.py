@@ -124,7 +124,8 @@ class CodePageTest(E2ETest):
     """Text the settings file cannot hold is refused on OK, never saved as question marks."""
 
     def test_command_with_characters_outside_the_code_page_is_refused(self):
-        p = self.program(settings=b"old.exe\r\n5\r\n")
+        # No command: a failing one would hold the keyboard in its own box.
+        p = self.program(settings=b"\r\n5\r\n")
         p.start()
         p.reveal()
         typed = "run \u65e5\u672c.exe"
@@ -132,11 +133,11 @@ class CodePageTest(E2ETest):
         p.click_control(COMMAND1)
         text = wait_until(lambda: p.box_text("Vextorin"), 10)
         self.assertIsNotNone(text, "no warning box")
-        self.assertIn("\u65e5 \u672c", text)
+        self.assertIn("\u65e5 (U+65E5), \u672c (U+672C)", text)
         screenshot("code-page-refusal")
         self.assertTrue(p.press("Vextorin", IDOK))
         self.assertTrue(wait_until(lambda: p.box_count("Vextorin") == 0, 5))
         self.assertTrue(p.visible(), "the window went away with the text")
         self.assertEqual(p.field_text(TEXT1), typed)
-        self.assertEqual(read(p.cfg), b"old.exe\r\n5\r\n")
+        self.assertEqual(read(p.cfg), b"\r\n5\r\n")
         self.assertTrue(p.running())

@@ -244,7 +244,7 @@ TEST_F(Form1Test, EnterInTheCommandFieldIsOk) {
 TEST_F(Form1Test, OkRefusesACommandTheCodePageCannotHold) {
   Start("old\r\n5\r\n");
   fake.TrayNotify(513);
-  std::wstring typed = L" run \u65e5\u672c \u00e9 \u65e5.exe ";
+  std::wstring typed = L" run \u65e5\u672c \u00e9 \u65e5\U0001F600.exe ";
   fake.Type(Field::Text1, typed);
   fake.Type(Field::Text2, L"7");
   fake.log.clear();
@@ -252,7 +252,9 @@ TEST_F(Form1Test, OkRefusesACommandTheCodePageCannotHold) {
   EXPECT_THAT(fake.log, ElementsAre("SetWindowPos(-2,0,0,0,0,3)", "MessageBox(48,Vextorin)",
                                     "SetWindowPos(-1,0,0,0,0,3)"));
   ASSERT_EQ(fake.boxes.size(), 1u);
-  EXPECT_NE(fake.boxes[0].prompt.find(L": \u65e5 \u672c\n"), std::wstring::npos)
+  EXPECT_NE(
+      fake.boxes[0].prompt.find(L": \u65e5 (U+65E5), \u672c (U+672C), \U0001F600 (U+1F600)\n"),
+      std::wstring::npos)
       << "each missing character named once, and only those";
   EXPECT_TRUE(fake.visible);
   EXPECT_EQ(fake.texts[Field::Text1], typed);

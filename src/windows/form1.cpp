@@ -15,6 +15,29 @@ uint32_t Rgb(int r, int g, int b) {
   return clamp(r) | (clamp(g) << 8) | (clamp(b) << 16);
 }
 
+// "x (U+0078), y (U+0079)": the code point too, since a missing font shows only a box.
+std::wstring NameCharacters(std::wstring_view characters) {
+  std::wstring named;
+  for (size_t i = 0; i < characters.size(); ++i) {
+    uint32_t code = static_cast<uint32_t>(characters[i]);
+    size_t length = 1;
+    // Outside the basic plane a character is two UTF-16 units on Windows.
+    if (sizeof(wchar_t) == 2 && code >= 0xD800 && code <= 0xDBFF && i + 1 < characters.size()) {
+      code =
+          0x10000 + ((code - 0xD800) << 10) + (static_cast<uint32_t>(characters[i + 1]) - 0xDC00);
+      length = 2;
+    }
+    std::wstring hex;
+    for (uint32_t rest = code; rest != 0 || hex.size() < 4; rest >>= 4) {
+      hex.insert(hex.begin(), L"0123456789ABCDEF"[rest & 0xF]);
+    }
+    if (!named.empty()) named += L", ";
+    named += std::wstring(characters.substr(i, length)) + L" (U+" + hex + L")";
+    i += length - 1;
+  }
+  return named;
+}
+
 }  // namespace
 
 const wchar_t kCredit[] = L"\u00a9 Vextorin project";
@@ -58,15 +81,8 @@ void Form1::Command1Click() {
   // become '?', and the command would no longer be the one typed.
   std::wstring lost = p_.ansi.Unrepresentable(command);
   if (!lost.empty()) {
-    std::wstring named;
-    for (size_t i = 0; i < lost.size(); ++i) {
-      // A character outside the basic plane is two UTF-16 units on Windows; name it whole.
-      bool pair = sizeof(wchar_t) == 2 && lost[i] >= 0xD800 && lost[i] <= 0xDBFF;
-      named += (named.empty() ? L"" : L" ") + lost.substr(i, pair ? 2 : 1);
-      if (pair) ++i;
-    }
-    BoxOnTop(L"The command holds characters that cannot be saved or run on this system: " + named +
-                 L"\n\nNothing was changed.",
+    BoxOnTop(L"The command holds characters that cannot be saved or run on this system: " +
+                 NameCharacters(lost) + L"\n\nNothing was changed.",
              kBoxWarning, L"Vextorin");
     return;
   }
