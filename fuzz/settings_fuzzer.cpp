@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fake_platform.h"
+#include "settings/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using vx::test::FakePlatform;
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (after != "\r\n15\r\n") std::abort();
     if (fake.FileBytes("vextorin.cfg.bak") != before) std::abort();
   }
+  if (fake.largestRead > vx::kSettingsReadLimit) std::abort();
   if (fake.HasFile("vextorin.cfg.tmp") || fake.HasFile("vextorin.cfg.bak.tmp")) std::abort();
   return 0;
 }

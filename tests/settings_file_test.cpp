@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fake_platform.h"
 
 namespace vx {
@@ -169,6 +171,54 @@ TEST(SettingsFile, LineLengthLimitAppliesToTheTwoLinesRead) {
   EXPECT_FALSE(s.recovered);
   EXPECT_EQ(s.commandLine.size(), 32767u);
   EXPECT_TRUE(fake.writes.empty());
+}
+
+TEST(SettingsFile, BigFileWithGoodLinesIsReadOnlyAsFarAsTheLinesCanReach) {
+  FakePlatform fake;
+  std::string bytes = "calc\r\n5\r\n" + std::string(size_t{8} << 20, 'y');
+  fake.files["vextorin.cfg"].bytes = bytes;
+  LoadedSettings s = LoadFrom(fake);
+  EXPECT_FALSE(s.recovered);
+  EXPECT_EQ(s.commandLine, L"calc");
+  EXPECT_EQ(s.intervalMinutes, 5);
+  EXPECT_EQ(fake.largestRead, kSettingsReadLimit);
+  EXPECT_LT(kSettingsReadLimit, size_t{300} << 10);
+  EXPECT_TRUE(fake.writes.empty());
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), bytes);
+}
+
+TEST(SettingsFile, SecondLineRunningPastTheReadLimitIsUnreadable) {
+  FakePlatform fake;
+  // Within what is read the second line has no end: it is longer than any line may be, even
+  // though the file's last line needs no ending.
+  std::string bytes = "calc\r\n" + std::string(kSettingsReadLimit, '5');
+  fake.files["vextorin.cfg"].bytes = bytes;
+  LoadedSettings s = LoadFrom(fake);
+  EXPECT_TRUE(s.recovered);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), kDefaults);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg.bak"), bytes);
+}
+
+TEST(SettingsFile, UnreadableFileIsKeptByRenameNeverRewritten) {
+  FakePlatform fake;
+  std::string bytes(size_t{8} << 20, 'z');
+  fake.files["vextorin.cfg"].bytes = bytes;
+  LoadFrom(fake);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg.bak"), bytes);
+  for (const std::string& written : fake.writes) {
+    EXPECT_EQ(written.rfind("vextorin.cfg.bak", 0), std::string::npos) << written;
+  }
+  EXPECT_LE(fake.largestRead, kSettingsReadLimit);
+}
+
+TEST(SettingsFile, FailedFirstSaveIsNotTriedAgain) {
+  FakePlatform fake;
+  fake.failures["write:vextorin.cfg.tmp"] = L"The disk is full.";
+  LoadedSettings s = LoadFrom(fake);
+  EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "Write(vextorin.cfg.tmp)"), 1);
+  ASSERT_TRUE(s.failure);
+  EXPECT_EQ(*s.failure, L"The disk is full.");
+  EXPECT_EQ(s.intervalMinutes, 15);
 }
 
 TEST(SettingsFile, FolderInTheWayRunsOnDefaultsAndSaysWhy) {
