@@ -72,21 +72,44 @@ class Display:
             return
         os.makedirs(ARTIFACTS, exist_ok=True)
         subprocess.run(["wineserver", "-k"], env=env(), stderr=subprocess.DEVNULL)
-        cls.procs.append(subprocess.Popen(
-            ["Xvfb", DISPLAY, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        wait_until(lambda: subprocess.run(["xdpyinfo"], env=env(), stdout=subprocess.DEVNULL,
-                                          stderr=subprocess.DEVNULL).returncode == 0, 10)
-        cls.procs.append(subprocess.Popen(
-            ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width",
-             "200", "--heighttype", "pixel", "--height", "32", "--transparent", "false",
-             "--tint", "0x808080"], env=env(), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL))
-        wait_until(lambda: "panel" in xtree(), 10)
+        with cls.log("xvfb") as log:
+            xvfb = subprocess.Popen(
+                ["Xvfb", DISPLAY, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                stdout=subprocess.DEVNULL, stderr=log)
+        cls.procs.append(xvfb)
+        if not wait_until(lambda: xvfb.poll() is not None or subprocess.run(
+                ["xdpyinfo"], env=env(), stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL).returncode == 0, 10) or xvfb.poll() is not None:
+            cls.fail_start("Xvfb did not come up on display %s" % DISPLAY, xvfb, "xvfb")
+        with cls.log("trayer") as log:
+            trayer = subprocess.Popen(
+                ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                 "--width", "200", "--heighttype", "pixel", "--height", "32", "--transparent",
+                 "false", "--tint", "0x808080"], env=env(), stdout=subprocess.DEVNULL, stderr=log)
+        cls.procs.append(trayer)
+        if not wait_until(lambda: trayer.poll() is not None or "panel" in xtree(), 10) or \
+                trayer.poll() is not None:
+            cls.fail_start("the tray host (trayer) did not come up on display %s" % DISPLAY, trayer,
+                           "trayer")
         prepare_prefix()
         # The first Wine program of a session brings up the wineserver and the shell: slow.
         subprocess.run(["wine", PROBE, "form"], env=env(), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=300)
+
+    @staticmethod
+    def log(name):
+        return open(os.path.join(ARTIFACTS, name + ".log"), "wb")
+
+    @classmethod
+    def fail_start(cls, what, proc, name):
+        """Stops what was started and says which part of the display did not come up, and why."""
+        ended = proc.poll()
+        cls.stop()
+        with open(os.path.join(ARTIFACTS, name + ".log"), "rb") as f:
+            said = f.read()[-2000:].decode(errors="replace").strip()
+        state = ("it ended with exit code %s" % ended if ended is not None
+                 else "it did not answer within 10 s")
+        raise RuntimeError("%s; %s. It said: %s" % (what, state, said or "nothing"))
 
     @classmethod
     def stop(cls):

@@ -28,7 +28,16 @@ class StressTest(E2ETest):
                         "only %d launches" % lines(marks))
         elapsed = time.monotonic() - started
 
-        self.assertEqual(len(tray_icons()), 1, "not exactly one icon docked")
+        # The tray host re-docks the icon for a few seconds after the broadcasts, and the launches
+        # can be done before that settles: one icon must be docked and stay so for two seconds.
+        samples = []
+
+        def one_icon_for_two_seconds():
+            samples.append(len(tray_icons()))
+            return samples[-10:] == [1] * 10
+
+        self.assertTrue(wait_until(one_icon_for_two_seconds, 30, 0.2),
+                        "not exactly one icon docked: the last counts were %s" % samples[-10:])
         p.reveal()
         time.sleep(0.5)
         shot = screenshot("after-stress")
@@ -37,5 +46,5 @@ class StressTest(E2ETest):
         self.assertEqual(p.box_count("Vextorin Error"), 0)
         self.assertEqual(p.box_count("Vextorin"), 0)
         self.assertTrue(p.running())
-        print("\nstress: 400 reveals, 100 taskbar restarts, %d launches in %.0f s"
-              % (lines(marks), elapsed))
+        print("\nstress: 400 reveals, 100 taskbar restarts, %d launches in %.0f s; icon counts "
+              "before it settled: %s" % (lines(marks), elapsed, samples[:-10]))
