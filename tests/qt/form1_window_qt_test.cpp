@@ -140,6 +140,22 @@ TEST_F(Form1WindowTest, LabelsFieldsAndGlyphKeepToTheirPlaces) {
   EXPECT_EQ(window_.text2()->nextInFocusChain(), window_.command1());
 }
 
+TEST_F(Form1WindowTest, TextsSetBeforeTheControlsExistRaiseChangeAndShowAtTheReveal) {
+  form_.launcher().ErrorShown = true;
+  window_.SetText(Field::Text1, L"  xterm  ");
+  EXPECT_FALSE(form_.launcher().ErrorShown) << "no Change for the command field";
+  window_.SetText(Field::Text2, L"1");
+  EXPECT_EQ(window_.Text(Field::Text2), L"1");
+  form_.launcher().ErrorShown = true;
+  window_.SetText(Field::Text1, L"  xterm  ");
+  EXPECT_TRUE(form_.launcher().ErrorShown) << "Change for an unchanged text";
+  form_.launcher().IntervalMinutes = 1;
+  Reveal();
+  EXPECT_EQ(window_.text1()->text(), "  xterm  ");
+  EXPECT_EQ(window_.text2()->text(), "1");
+  EXPECT_EQ(window_.label(3)->text(), "minute");
+}
+
 TEST_F(Form1WindowTest, UnitLabelFollowsTheTypedInterval) {
   Reveal();
   struct Step {

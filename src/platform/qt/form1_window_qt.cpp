@@ -95,31 +95,46 @@ void Form1Window::Create(Form1& form) {
   setFixedSize(Px(kFormWidth), Px(kFormHeight));
   setAttribute(Qt::WA_OpaquePaintEvent);
 
+  timer1_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer1_, &QTimer::timeout, [this] {
+    if (form_) form_->Timer1Timer();
+  });
+  QObject::connect(&trayRetry_, &QTimer::timeout, [this] {
+    if (form_) form_->TrayRetryTimer();
+  });
+  timer1_.start(minuteMs_);
+}
+
+// The controls, their fonts and the close glyph wait for the first reveal: a program that is
+// never shown starts faster and smaller without them. Until then the texts live here.
+void Form1Window::BuildControls() {
+  if (text1_) return;
   QFont labelFont = Font("MS Sans Serif", 13.5, true, QFont::SansSerif);
   QFont fieldFont = Font("MS Sans Serif", 8.25, false, QFont::SansSerif);
   label1_ = MakeLabel(QStringLiteral("Command to run :"), 165, 120, labelFont, kNavy);
   label2_ = MakeLabel(QStringLiteral("Time interval :"), 165, 840, labelFont, kNavy);
-  label3_ = MakeLabel(QStringLiteral("minutes"), 2880, 840, labelFont, kNavy);
+  label3_ = MakeLabel(ToQ(label3Caption_), 2880, 840, labelFont, kNavy);
   label7_ = MakeLabel(ToQ(kCredit), 4620, 90, Font("MS Serif", 6, false, QFont::Serif), kGrey);
   label7_->setCursor(Qt::WhatsThisCursor);
   label7_->setToolTip(QStringLiteral("About"));
   label7_->installEventFilter(this);
 
   // Creation order is the focus order.
-  text1_ = new QLineEdit(this);
+  text1_ = new QLineEdit(ToQ(texts_[0]), this);
   text1_->setGeometry(Px(165), Px(480), Px(5925), Px(285));
-  text2_ = new QLineEdit(QStringLiteral("15"), this);
+  text2_ = new QLineEdit(this);
+  text2_->setMaxLength(4);
+  text2_->setText(ToQ(texts_[1]));
   text2_->setGeometry(Px(2272), Px(885), Px(495), Px(285));
   text2_->setAlignment(Qt::AlignCenter);
-  text2_->setMaxLength(4);
   command1_ = new QPushButton(QStringLiteral("OK"), this);
   command1_->setGeometry(Px(5535), Px(863), Px(555), Px(315));
   command1_->setToolTip(QStringLiteral("Update & Save"));
   for (QWidget* control : {static_cast<QWidget*>(text1_), static_cast<QWidget*>(text2_),
                            static_cast<QWidget*>(command1_)}) {
     control->setFont(fieldFont);
+    control->show();
   }
-  text1_->setFocus();
 
   image1_ = new QLabel(this);
   image1_->setGeometry(Px(5970), Px(60), Px(240), Px(210));
@@ -127,6 +142,7 @@ void Form1Window::Create(Form1& form) {
       QPixmap::fromImage(Picture(kClose, kCloseWidth, kCloseHeight)).scaled(Px(240), Px(210)));
   image1_->setToolTip(QStringLiteral("Exit"));
   image1_->installEventFilter(this);
+  for (QLabel* label : {label1_, label2_, label3_, label7_, image1_}) label->show();
 
   QObject::connect(text1_, &QLineEdit::textChanged, [this] {
     if (form_) form_->Text1Change();
@@ -142,15 +158,6 @@ void Form1Window::Create(Form1& form) {
     if (form_ && RunPendingValidate()) form_->Command1Click();
   });
   text2_->installEventFilter(this);
-
-  timer1_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer1_, &QTimer::timeout, [this] {
-    if (form_) form_->Timer1Timer();
-  });
-  QObject::connect(&trayRetry_, &QTimer::timeout, [this] {
-    if (form_) form_->TrayRetryTimer();
-  });
-  timer1_.start(minuteMs_);
 }
 
 void Form1Window::TrayActivated() {
@@ -180,6 +187,7 @@ int Form1Window::ScreenWidthTwips() {
 }
 
 void Form1Window::Show() {
+  BuildControls();
   if (!shownOnce_) {
     QRect screen = QGuiApplication::primaryScreen()->geometry();
     move(screen.x() + (screen.width() - width()) / 2,
@@ -207,15 +215,29 @@ void Form1Window::SetWindowPos(int insertAfter, int, int, int, int, int) {
   }
 }
 
-std::wstring Form1Window::Text(Field field) { return FieldWidget(field)->text().toStdWString(); }
+std::wstring Form1Window::Text(Field field) {
+  if (!text1_) return texts_[field == Field::Text1 ? 0 : 1];
+  return FieldWidget(field)->text().toStdWString();
+}
 
 void Form1Window::SetText(Field field, std::wstring_view text) {
+  if (!text1_) {
+    std::wstring& kept = texts_[field == Field::Text1 ? 0 : 1];
+    if (kept == text) return;
+    kept = text;
+    if (!form_) return;
+    if (field == Field::Text1) form_->Text1Change();
+    if (field == Field::Text2) form_->Text2Change();
+    return;
+  }
   QString value = ToQ(text);
   // Change is raised by the field itself, once, when the text differs.
   if (FieldWidget(field)->text() != value) FieldWidget(field)->setText(value);
 }
 
 void Form1Window::SetLabel3(std::wstring_view caption) {
+  label3Caption_ = caption;
+  if (!label3_) return;
   label3_->setText(ToQ(caption));
   label3_->adjustSize();
 }

@@ -69,6 +69,7 @@ class Form1Window final : public QWidget, public WindowServices {
 
  private:
   QLabel* MakeLabel(const QString& caption, int left, int top, const QFont& font, QColor color);
+  void BuildControls();
   bool RunPendingValidate();
   QLineEdit* FieldWidget(Field field) const { return field == Field::Text1 ? text1_ : text2_; }
 
@@ -81,7 +82,9 @@ class Form1Window final : public QWidget, public WindowServices {
   QLabel *label1_ = nullptr, *label2_ = nullptr, *label3_ = nullptr, *label7_ = nullptr;
   QLabel* image1_ = nullptr;
   QTimer timer1_, trayRetry_;
-  QPixmap surface_;  // the persistent background
+  QPixmap surface_;                       // the persistent background
+  std::wstring texts_[2] = {L"", L"15"};  // the fields' texts before the controls are made
+  std::wstring label3Caption_ = L"minutes";
   bool validatePending_ = false;
   bool shownOnce_ = false;
   bool painting_ = false;
