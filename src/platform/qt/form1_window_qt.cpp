@@ -316,8 +316,8 @@ void Form1Window::DestroyWindow() {
 }
 
 void Form1Window::EndProcess() {
-  // At once, as the process end it stands for; the X server and the bus drop what we held.
-  QApplication::processEvents();
+  // At once, as the process end it stands for: no event runs after it. The X server and the
+  // bus drop what we held, the tray icon with it.
   ::_exit(0);
 }
 
