@@ -41,6 +41,24 @@ class SplashTest(NativeTest):
                 p.stop()
 
 
+class DpiTest(NativeTest):
+    def test_layout_follows_the_screen_dpi(self):
+        # 192 dots per inch, as a desktop set to twice the size declares it.
+        p = self.program(settings=b"\r\n15\r\n", extra_env={"QT_FONT_DPI": "192"})
+        p.start(wait_for_icon=False, close_splash=False)
+        rect = wait_until(lambda: window_rect("Form2"), 5)
+        self.assertTrue(rect, "no splash")
+        self.assertEqual(rect[2:], (676, 118))  # 5070 x 885 twips at 192 dpi
+        xdotool("mousemove", rect[0] + 338, rect[1] + 59, "click", 1)
+        self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, 5), "no icon was docked")
+        p.reveal()
+        screenshot("native-settings-window-192dpi")
+        left, top, w, h = p.rect()
+        self.assertEqual((w, h), (834, 178))  # 6255 x 1335 twips at 192 dpi
+        self.assertLessEqual(abs(left + w / 2 - 512), 1)
+        self.assertLessEqual(abs(top + h / 2 - 384), 1)
+
+
 class SettingsWindowTest(NativeTest):
     def test_tray_click_shows_the_window_centred_with_its_gradient(self):
         p = self.program(settings=b"\r\n15\r\n").start()
