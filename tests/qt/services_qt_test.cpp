@@ -191,6 +191,34 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"lf_is_no_ending_on_windows", "xterm\n30\n", false, L"", 15, true}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// The recovery of an unusable settings file, on a real disk.
+TEST_F(FileServiceQtTest, UnusableSettingsAreKeptAsideOrLeftAlone) {
+  AnsiCodecQt codec;
+  FileServiceQt files(codec);
+  Spit(Path("vextorin.cfg"), "calc only\n");
+  LoadedSettings oneLine = LoadSettings(files, codec, L"", L"15");
+  EXPECT_TRUE(oneLine.recovered);
+  EXPECT_FALSE(oneLine.failure.has_value());
+  EXPECT_EQ(Slurp(Path("vextorin.cfg.bak")), "calc only\n");
+  EXPECT_EQ(Slurp(Path("vextorin.cfg")), "\r\n15\r\n");
+
+  // A pipe by that name would block a reader for ever: it is moved aside unread.
+  ASSERT_EQ(::unlink(Path("vextorin.cfg").c_str()), 0);
+  ASSERT_EQ(::mkfifo(Path("vextorin.cfg").c_str(), 0644), 0);
+  LoadedSettings pipe = LoadSettings(files, codec, L"", L"15");
+  EXPECT_FALSE(pipe.failure.has_value());
+  EXPECT_EQ(files.Kind("vextorin.cfg.bak"), FileKind::HiddenOrSystem);
+  EXPECT_EQ(Slurp(Path("vextorin.cfg")), "\r\n15\r\n");
+
+  ASSERT_EQ(::unlink(Path("vextorin.cfg").c_str()), 0);
+  ASSERT_EQ(::mkdir(Path("vextorin.cfg").c_str(), 0755), 0);
+  LoadedSettings folder = LoadSettings(files, codec, L"", L"15");
+  ASSERT_TRUE(folder.failure.has_value());
+  EXPECT_EQ(*folder.failure, L"Is a directory.");
+  EXPECT_EQ(folder.intervalMinutes, 15);
+  EXPECT_EQ(files.Kind("vextorin.cfg"), FileKind::Folder);
+}
+
 // The shell's open: what exists is started or opened, everything else is "file not found".
 class ShellOpen : public InFolder {
  protected:
