@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
 # Builds vextorin.exe and the bare reference tray program in release and measures both under
-# Wine: size, memory, start-up, idle CPU and launch latency. Writes the table into README.md.
+# Wine: size, memory, start-up, idle CPU and launch latency. With --native, builds the native
+# Linux program and the bare Qt tray program instead and measures those. Writes the table into
+# README.md.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bash "$ROOT/scripts/setup.sh"
+if [ "${1:-}" = "--native" ]; then
+  cmake -S "$ROOT" -B "$ROOT/build/linux-bench" -DCMAKE_BUILD_TYPE=Release \
+    -DVEXTORIN_NATIVE_TEST_MINUTE_MS=20 >/dev/null
+  cmake --build "$ROOT/build/linux-bench" -j "$(nproc)" --target vextorin vextorin_20ms \
+    bench_reference_qt bench_reference_qt_20ms
+  VEXTORIN_NATIVE_BUILD="$ROOT/build/linux-bench" python3 "$ROOT/bench/native/bench_native.py"
+  exit 0
+fi
 build_windows "-DVEXTORIN_TEST_MINUTE_MS=20"
 python3 "$ROOT/bench/bench.py"

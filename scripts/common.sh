@@ -17,3 +17,10 @@ prepare_prefix() {
     VEXTORIN_E2E_DISPLAY="$DISPLAY" python3 -c "import sys; sys.path.insert(0, '$ROOT/e2e'); import harness; harness.prepare_prefix()"
   fi
 }
+
+# The native Linux program, optimised, without the test builds.
+build_native() {  # extra cmake arguments
+  cmake -S "$ROOT" -B "$ROOT/build/linux" -DCMAKE_BUILD_TYPE=Release \
+    -DVEXTORIN_NATIVE_TEST_MINUTE_MS= "$@" >/dev/null
+  cmake --build "$ROOT/build/linux" -j "$(nproc)" --target vextorin
+}

@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds vextorin.exe and starts it under Wine.
+# Installs what is missing, builds vextorin.exe and starts it under Wine; with --native, builds
+# and starts the native Linux program instead.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+native=false
+if [ "${1:-}" = "--native" ]; then
+  native=true
+elif [ -n "${1:-}" ]; then
+  echo "usage: bash scripts/run.sh [--native]" >&2
+  exit 2
+fi
+
 bash "$ROOT/scripts/setup.sh"
-build_windows -DVEXTORIN_TEST_MINUTE_MS=
+if $native; then
+  build_native
+else
+  build_windows -DVEXTORIN_TEST_MINUTE_MS=
+fi
 mkdir -p "$ROOT/build/run"
 folder="${VEXTORIN_FOLDER:-$ROOT/build/run}"
 
@@ -39,6 +52,10 @@ else
   echo "No \$DISPLAY: starting Vextorin in the virtual display $DISPLAY with a tray host (trayer);"
   echo "settings in $folder/vextorin.cfg. Ctrl+C stops it."
 fi
-prepare_prefix
 cd "$folder"
-wine "$ROOT/build/win/vextorin.exe"
+if $native; then
+  "$ROOT/build/linux/vextorin"
+else
+  prepare_prefix
+  wine "$ROOT/build/win/vextorin.exe"
+fi

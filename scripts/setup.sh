@@ -21,6 +21,10 @@ have xwininfo || need+=(x11-utils)
 installed imagemagick || need+=(imagemagick)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
+# The native program, its tests under a private Xvfb, and a private session bus.
+installed qt6-base-dev || need+=(qt6-base-dev)
+have xauth || need+=(xauth)
+have dbus-daemon || need+=(dbus-daemon)
 have clang-format || need+=(clang-format)
 have clang++ || need+=(clang)
 # The fuzzer runtime has its own package on Debian; elsewhere it comes with clang.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the native tests and the Windows program, runs both suites.
+# Installs what is missing, builds the native tests, the native Linux program and the Windows
+# program, runs every suite.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -12,6 +13,9 @@ echo "== Native tests"
 cmake -S "$ROOT" -B "$ROOT/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$ROOT/build/native" -j "$(nproc)"
 ctest --test-dir "$ROOT/build/native" --output-on-failure -j "$(nproc)"
+
+echo "== Native program end to end: XEmbed tray and StatusNotifierItem"
+python3 "$ROOT/e2e/native/run.py"
 
 echo "== Fuzzing the settings reader and the interval rule"
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}" bash "$ROOT/scripts/fuzz.sh"

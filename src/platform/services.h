@@ -41,6 +41,8 @@ class FileService {
   virtual IoResult Replace(std::string_view from, std::string_view to) = 0;
   virtual void Remove(std::string_view name) = 0;
   virtual std::wstring FullPath(std::string_view name) = 0;
+  // Whether a lone LF ends a line as well: files edited on Linux have no CR.
+  virtual bool LineFeedEndsLine() { return false; }
 };
 
 class ShellService {

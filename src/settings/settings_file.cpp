@@ -14,15 +14,16 @@ IoResult WriteWhole(FileService& files, std::string_view name, std::string_view 
   return written;
 }
 
-// A line ends at CR or CR LF; a last line without an ending counts, reading past the end fails.
-bool ReadLine(std::string_view bytes, size_t& pos, std::string& line) {
+// A line ends at CR or CR LF, and at a lone LF where `lf` says so; a last line without an
+// ending counts, reading past the end fails.
+bool ReadLine(std::string_view bytes, size_t& pos, std::string& line, bool lf) {
   if (pos >= bytes.size()) return false;
-  size_t end = bytes.find('\r', pos);
+  size_t end = bytes.find_first_of(lf ? "\r\n" : "\r", pos);
   if (end == std::string_view::npos) end = bytes.size();
   line.assign(bytes.substr(pos, end - pos));
   pos = end;
   if (pos < bytes.size()) ++pos;
-  if (pos < bytes.size() && bytes[pos] == '\n' && end < bytes.size()) ++pos;
+  if (pos < bytes.size() && bytes[pos] == '\n' && end < bytes.size() && bytes[end] == '\r') ++pos;
   return true;
 }
 
@@ -32,12 +33,12 @@ struct FileLines {
 
 // `cut` says the bytes stop at the read limit rather than at the end of the file: a second line
 // that does not end within them is longer than any accepted line.
-std::optional<FileLines> ParseLines(std::string_view bytes, bool cut) {
+std::optional<FileLines> ParseLines(std::string_view bytes, bool cut, bool lf) {
   FileLines lines;
   size_t pos = 0;
-  if (!ReadLine(bytes, pos, lines.first)) return std::nullopt;
+  if (!ReadLine(bytes, pos, lines.first, lf)) return std::nullopt;
   size_t second = pos;
-  if (!ReadLine(bytes, pos, lines.second)) return std::nullopt;
+  if (!ReadLine(bytes, pos, lines.second, lf)) return std::nullopt;
   bool secondEnded = second + lines.second.size() < bytes.size();
   if (cut && !secondEnded) return std::nullopt;
   if (lines.first.find('\0') != std::string::npos || lines.second.find('\0') != std::string::npos) {
@@ -77,7 +78,8 @@ LoadedSettings LoadSettings(FileService& files, AnsiCodec& ansi, std::wstring_vi
     std::string bytes;
     IoResult read = files.Read(kSettingsFile, bytes, kSettingsReadLimit);
     if (read.ok) {
-      if (auto lines = ParseLines(bytes, bytes.size() >= kSettingsReadLimit)) {
+      if (auto lines =
+              ParseLines(bytes, bytes.size() >= kSettingsReadLimit, files.LineFeedEndsLine())) {
         std::wstring command = ansi.FromAnsi(lines->first);
         std::wstring intervalText = ansi.FromAnsi(lines->second);
         if (command.size() <= kMaxLineLength && intervalText.size() <= kMaxLineLength) {

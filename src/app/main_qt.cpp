@@ -1,0 +1,32 @@
+#include <QApplication>
+
+#include "platform/qt/form1_window_qt.h"
+#include "platform/qt/services_qt.h"
+#include "windows/form1.h"
+
+#ifndef VEXTORIN_MINUTE_MS
+#define VEXTORIN_MINUTE_MS 60000
+#endif
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  // Message boxes are the only windows while the settings window is hidden; closing one must
+  // not end the program.
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setApplicationName(QStringLiteral("Vextorin"));
+
+  vx::qt::AnsiCodecQt ansi;
+  vx::qt::FileServiceQt files(ansi);
+  vx::qt::ShellServiceQt shell;
+  vx::qt::ProcessServiceQt process;
+  vx::qt::Form1Window window(VEXTORIN_MINUTE_MS);
+  vx::qt::TrayShellQt tray(vx::qt::RocketIcon(), [&window] { window.TrayActivated(); });
+  vx::Platform platform{window, files, shell, process, tray, ansi};
+  vx::Form1 form(platform);
+  window.Create(form);
+
+  form.Load();
+  int code = QApplication::exec();
+  form.Unload();
+  return code;
+}

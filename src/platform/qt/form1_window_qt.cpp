@@ -1,0 +1,389 @@
+#include "platform/qt/form1_window_qt.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+
+#include "qt_art.h"
+
+namespace vx::qt {
+
+namespace {
+
+constexpr int kFormWidth = 6255;
+constexpr int kFormHeight = 1335;
+constexpr int kTrayRetryMs = 5000;
+const QColor kNavy(0, 0, 0x80);
+const QColor kGrey(0x80, 0x80, 0x80);
+
+QImage Picture(const uint32_t* pixels, int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) row[x] = pixels[y * width + x];
+  }
+  return image;
+}
+
+}  // namespace
+
+QFont Font(const char* face, double points, bool bold, QFont::StyleHint hint) {
+  QFont font;
+  // The Windows faces are seldom on Linux: a face of the same widths stands in, so the labels
+  // keep to the room the layout gives them, and the desktop's own face of that kind after it.
+  QStringList faces{QString::fromLatin1(face)};
+  if (hint == QFont::SansSerif)
+    faces << QStringLiteral("Liberation Sans") << QStringLiteral("Arial");
+  if (hint == QFont::Serif)
+    faces << QStringLiteral("Liberation Serif") << QStringLiteral("Times New Roman");
+  if (hint == QFont::Cursive) faces << QStringLiteral("Comic Neue");
+  font.setFamilies(faces);
+  font.setStyleHint(hint);
+  font.setPointSizeF(points);
+  font.setBold(bold);
+  return font;
+}
+
+namespace {
+
+QString ToQ(std::wstring_view text) { return QString::fromStdWString(std::wstring(text)); }
+
+}  // namespace
+
+QIcon RocketIcon() {
+  QIcon icon;
+  icon.addPixmap(QPixmap::fromImage(Picture(kRocket, kRocketWidth, kRocketHeight)));
+  icon.addPixmap(QPixmap::fromImage(Picture(kRocket16, kRocket16Width, kRocket16Height)));
+  return icon;
+}
+
+Form1Window::Form1Window(int minuteMs)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), minuteMs_(minuteMs) {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    dpi_ = std::max(1, static_cast<int>(std::lround(screen->logicalDotsPerInchX())));
+  }
+}
+
+Form1Window::~Form1Window() { form_ = nullptr; }
+
+QLabel* Form1Window::MakeLabel(const QString& caption, int left, int top, const QFont& font,
+                               QColor color) {
+  auto* label = new QLabel(caption, this);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  label->setTextFormat(Qt::PlainText);
+  label->move(Px(left), Px(top));
+  label->adjustSize();  // sizes to its text
+  return label;
+}
+
+void Form1Window::Create(Form1& form) {
+  form_ = &form;
+  setWindowTitle(QStringLiteral("Vextorin v1.0 - \u00a9 Vextorin project"));
+  setWindowIcon(RocketIcon());
+  setFixedSize(Px(kFormWidth), Px(kFormHeight));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+
+  timer1_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer1_, &QTimer::timeout, [this] {
+    if (form_) form_->Timer1Timer();
+  });
+  QObject::connect(&trayRetry_, &QTimer::timeout, [this] {
+    if (form_) form_->TrayRetryTimer();
+  });
+  timer1_.start(minuteMs_);
+}
+
+// The controls, their fonts and the close glyph wait for the first reveal: a program that is
+// never shown starts faster and smaller without them. Until then the texts live here.
+void Form1Window::BuildControls() {
+  if (text1_) return;
+  QFont labelFont = Font("MS Sans Serif", 13.5, true, QFont::SansSerif);
+  QFont fieldFont = Font("MS Sans Serif", 8.25, false, QFont::SansSerif);
+  label1_ = MakeLabel(QStringLiteral("Command to run :"), 165, 120, labelFont, kNavy);
+  label2_ = MakeLabel(QStringLiteral("Time interval :"), 165, 840, labelFont, kNavy);
+  label3_ = MakeLabel(ToQ(label3Caption_), 2880, 840, labelFont, kNavy);
+  label7_ = MakeLabel(ToQ(kCredit), 4620, 90, Font("MS Serif", 6, false, QFont::Serif), kGrey);
+  label7_->setCursor(Qt::WhatsThisCursor);
+  label7_->setToolTip(QStringLiteral("About"));
+  label7_->installEventFilter(this);
+
+  // Creation order is the focus order.
+  text1_ = new QLineEdit(ToQ(texts_[0]), this);
+  text1_->setGeometry(Px(165), Px(480), Px(5925), Px(285));
+  text2_ = new QLineEdit(this);
+  text2_->setMaxLength(4);
+  text2_->setText(ToQ(texts_[1]));
+  text2_->setGeometry(Px(2272), Px(885), Px(495), Px(285));
+  text2_->setAlignment(Qt::AlignCenter);
+  command1_ = new QPushButton(QStringLiteral("OK"), this);
+  command1_->setGeometry(Px(5535), Px(863), Px(555), Px(315));
+  command1_->setToolTip(QStringLiteral("Update & Save"));
+  for (QWidget* control : {static_cast<QWidget*>(text1_), static_cast<QWidget*>(text2_),
+                           static_cast<QWidget*>(command1_)}) {
+    control->setFont(fieldFont);
+    control->show();
+  }
+
+  image1_ = new QLabel(this);
+  image1_->setGeometry(Px(5970), Px(60), Px(240), Px(210));
+  image1_->setPixmap(
+      QPixmap::fromImage(Picture(kClose, kCloseWidth, kCloseHeight)).scaled(Px(240), Px(210)));
+  image1_->setToolTip(QStringLiteral("Exit"));
+  image1_->installEventFilter(this);
+  for (QLabel* label : {label1_, label2_, label3_, label7_, image1_}) label->show();
+
+  QObject::connect(text1_, &QLineEdit::textChanged, [this] {
+    if (form_) form_->Text1Change();
+  });
+  QObject::connect(text2_, &QLineEdit::textChanged, [this] {
+    if (form_) form_->Text2Change();
+  });
+  QObject::connect(text1_, &QLineEdit::returnPressed, [this] {
+    if (form_ && RunPendingValidate()) form_->Text1KeyPress(kKeyEnter);
+  });
+  QObject::connect(command1_, &QPushButton::clicked, [this] {
+    // The interval is checked before OK acts on it; a rejected value is shown first.
+    if (form_ && RunPendingValidate()) form_->Command1Click();
+  });
+  text2_->installEventFilter(this);
+}
+
+void Form1Window::TrayActivated() {
+  if (!form_) return;
+  // The shell's callback reports the button as an X coordinate in the window's scale.
+  form_->MouseMove(form_->ScaleIsPixels() ? kWmLButtonDown : kWmLButtonDown * TwipsPerPixelX());
+}
+
+QLabel* Form1Window::label(int number) {
+  switch (number) {
+    case 1:
+      return label1_;
+    case 2:
+      return label2_;
+    case 3:
+      return label3_;
+    default:
+      return label7_;
+  }
+}
+
+uint32_t Form1Window::NativeHandle() { return static_cast<uint32_t>(winId()); }
+
+int Form1Window::ScreenWidthTwips() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return (screen ? screen->geometry().width() : 1024) * TwipsPerPixelX();
+}
+
+void Form1Window::Show() {
+  BuildControls();
+  if (!shownOnce_) {
+    QRect screen = QGuiApplication::primaryScreen()->geometry();
+    move(screen.x() + (screen.width() - width()) / 2,
+         screen.y() + (screen.height() - height()) / 2);
+  }
+  show();
+  raise();
+  // The tray click gives us the right to come to the front.
+  activateWindow();
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    text1_->setFocus();
+  }
+}
+
+void Form1Window::Hide() {
+  hide();
+  // Every activation paints the background afresh, so a hidden window needs no surface.
+  surface_ = QPixmap();
+}
+
+void Form1Window::SetWindowPos(int insertAfter, int, int, int, int, int) {
+  if (QWindow* window = windowHandle()) {
+    window->setFlag(Qt::WindowStaysOnTopHint, insertAfter == kHwndTopmost);
+  }
+}
+
+std::wstring Form1Window::Text(Field field) {
+  if (!text1_) return texts_[field == Field::Text1 ? 0 : 1];
+  return FieldWidget(field)->text().toStdWString();
+}
+
+void Form1Window::SetText(Field field, std::wstring_view text) {
+  if (!text1_) {
+    std::wstring& kept = texts_[field == Field::Text1 ? 0 : 1];
+    if (kept == text) return;
+    kept = text;
+    if (!form_) return;
+    if (field == Field::Text1) form_->Text1Change();
+    if (field == Field::Text2) form_->Text2Change();
+    return;
+  }
+  QString value = ToQ(text);
+  // Change is raised by the field itself, once, when the text differs.
+  if (FieldWidget(field)->text() != value) FieldWidget(field)->setText(value);
+}
+
+void Form1Window::SetLabel3(std::wstring_view caption) {
+  label3Caption_ = caption;
+  if (!label3_) return;
+  label3_->setText(ToQ(caption));
+  label3_->adjustSize();
+}
+
+void Form1Window::PaintBackground(const std::vector<GradientBand>& bands) {
+  int w = width(), h = height();
+  if (surface_.size() != size()) surface_ = QPixmap(size());
+  QPainter painter(&surface_);
+  // Scale height 255: one unit down is 1/255 of the inner height; the 2-pixel pen drawn
+  // inside each box makes neighbouring bands overlap.
+  auto rowOf = [h](int unit) {
+    return static_cast<int>(std::lround(unit * static_cast<double>(h) / 255.0));
+  };
+  for (const GradientBand& band : bands) {
+    int top = rowOf(std::min(band.y1, band.y2));
+    int bottom = std::max(top + 2, rowOf(std::max(band.y1, band.y2)) + 1);
+    int left = std::min(band.x1, band.x2);
+    int right = std::min(std::max(band.x1, band.x2), w);
+    QColor color(static_cast<int>(band.color & 0xFF), static_cast<int>((band.color >> 8) & 0xFF),
+                 static_cast<int>((band.color >> 16) & 0xFF));
+    painter.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), color);
+  }
+  update();
+}
+
+void Form1Window::EnableTimer1(bool enabled) {
+  if (enabled) {
+    timer1_.start(minuteMs_);
+  } else {
+    timer1_.stop();
+  }
+}
+
+void Form1Window::EnableTrayRetry(bool enabled) {
+  if (enabled) {
+    trayRetry_.start(kTrayRetryMs);
+  } else {
+    trayRetry_.stop();
+  }
+}
+
+int Form1Window::ShowMessageBox(std::wstring_view prompt, int style, std::wstring_view title) {
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+  if ((style & 0x70) == kBoxWarning) icon = QMessageBox::Warning;
+  if ((style & 0x70) == kBoxInformation) icon = QMessageBox::Information;
+  if ((style & 0x70) == 32) icon = QMessageBox::Question;
+  if ((style & 0xF) == 4) buttons = QMessageBox::Yes | QMessageBox::No;
+  QMessageBox box(icon, ToQ(title), ToQ(prompt), buttons, isVisible() ? this : nullptr);
+  box.setTextFormat(Qt::PlainText);
+  if ((style & 0xF) == 4)
+    box.setDefaultButton((style & 0x100) ? QMessageBox::No : QMessageBox::Yes);
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return kBoxYes;
+    case QMessageBox::No:
+      return 7;
+    default:
+      return 1;
+  }
+}
+
+void Form1Window::ShowSplashModal() {
+  splash_ = std::make_unique<SplashWindowQt>(dpi_);
+  splash_->RunModal();
+}
+
+void Form1Window::UnloadSplash() {
+  if (splash_) splash_->splash().Unload();
+  splash_.reset();
+}
+
+void Form1Window::DestroyWindow() {
+  form_ = nullptr;
+  hide();
+}
+
+void Form1Window::EndProcess() {
+  // At once, as the process end it stands for: no event runs after it. The X server and the
+  // bus drop what we held, the tray icon with it.
+  ::_exit(0);
+}
+
+bool Form1Window::RunPendingValidate() {
+  if (!validatePending_) return true;
+  validatePending_ = false;
+  return form_ ? form_->Text2Validate() : true;
+}
+
+bool Form1Window::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && form_) form_->Activate();
+  return QWidget::event(e);
+}
+
+bool Form1Window::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonPress && form_ &&
+      static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+    if (watched == label7_) {
+      form_->Label7Click();
+      return true;
+    }
+    if (watched == image1_) {
+      form_->Image1Click();
+      return true;
+    }
+  }
+  if (watched == text2_ && e->type() == QEvent::FocusOut) {
+    Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+    // Only a move to another control of this window validates, not a box or another window.
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+      validatePending_ = true;
+      QTimer::singleShot(0, this, [this] {
+        QWidget* now = QApplication::focusWidget();
+        if (now && now != text2_ && isAncestorOf(now)) {
+          RunPendingValidate();
+        } else {
+          validatePending_ = false;
+        }
+      });
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void Form1Window::paintEvent(QPaintEvent*) {
+  // A desktop that does not activate the window still gets the background.
+  if (surface_.isNull() && form_ && !painting_) {
+    painting_ = true;
+    form_->Activate();
+    painting_ = false;
+  }
+  QPainter painter(this);
+  if (surface_.isNull()) {
+    painter.fillRect(rect(), palette().window());
+  } else {
+    painter.drawPixmap(0, 0, surface_);
+  }
+}
+
+void Form1Window::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  if (!form_) return;
+  // Asked from outside (the window manager, a session end): leave no icon behind.
+  form_->Unload();
+  DestroyWindow();
+  EndProcess();
+}
+
+}  // namespace vx::qt

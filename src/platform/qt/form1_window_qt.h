@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "platform/qt/splash_window_qt.h"
+#include "platform/services.h"
+#include "windows/form1.h"
+
+namespace vx::qt {
+
+// A Windows face by name, with the stand-ins Linux has for it.
+QFont Font(const char* face, double points, bool bold, QFont::StyleHint hint);
+
+// The rocket in the sizes the tray and the windows ask for.
+QIcon RocketIcon();
+
+// The settings window: a borderless tool window whose events go to Form1.
+class Form1Window final : public QWidget, public WindowServices {
+ public:
+  explicit Form1Window(int minuteMs);
+  ~Form1Window() override;
+
+  // Builds the hidden window and its controls; Timer1 starts counting.
+  void Create(Form1& form);
+  // The tray icon was clicked, or a desktop activated the item: the shell's callback.
+  void TrayActivated();
+
+  uint32_t NativeHandle() override;
+  uint32_t IconHandle() override { return 1; }
+  int TwipsPerPixelX() override { return 1440 / dpi_; }
+  int ScreenWidthTwips() override;
+  bool Visible() override { return isVisible(); }
+  void Show() override;
+  void Hide() override;
+  void SetWindowPos(int insertAfter, int x, int y, int cx, int cy, int flags) override;
+  std::wstring Text(Field field) override;
+  void SetText(Field field, std::wstring_view text) override;
+  void SetLabel3(std::wstring_view caption) override;
+  void PaintBackground(const std::vector<GradientBand>& bands) override;
+  void EnableTimer1(bool enabled) override;
+  void EnableTrayRetry(bool enabled) override;
+  int ShowMessageBox(std::wstring_view prompt, int style, std::wstring_view title) override;
+  void ShowSplashModal() override;
+  void UnloadSplash() override;
+  void DestroyWindow() override;
+  [[noreturn]] void EndProcess() override;
+
+  // For the adapter's own tests.
+  QLineEdit* text1() { return text1_; }
+  QLineEdit* text2() { return text2_; }
+  QPushButton* command1() { return command1_; }
+  QLabel* label(int number);
+  QLabel* image1() { return image1_; }
+  SplashWindowQt* splash() { return splash_.get(); }
+  int Px(int twips) const { return (twips * dpi_ + 720) / 1440; }
+
+ protected:
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  QLabel* MakeLabel(const QString& caption, int left, int top, const QFont& font, QColor color);
+  void BuildControls();
+  bool RunPendingValidate();
+  QLineEdit* FieldWidget(Field field) const { return field == Field::Text1 ? text1_ : text2_; }
+
+  int minuteMs_;
+  int dpi_ = 96;
+  Form1* form_ = nullptr;
+  QLineEdit* text1_ = nullptr;
+  QLineEdit* text2_ = nullptr;
+  QPushButton* command1_ = nullptr;
+  QLabel *label1_ = nullptr, *label2_ = nullptr, *label3_ = nullptr, *label7_ = nullptr;
+  QLabel* image1_ = nullptr;
+  QTimer timer1_, trayRetry_;
+  QPixmap surface_;                       // the persistent background
+  std::wstring texts_[2] = {L"", L"15"};  // the fields' texts before the controls are made
+  std::wstring label3Caption_ = L"minutes";
+  bool validatePending_ = false;
+  bool shownOnce_ = false;
+  bool painting_ = false;
+  std::unique_ptr<SplashWindowQt> splash_;
+};
+
+}  // namespace vx::qt

@@ -1,0 +1,278 @@
+#include "platform/qt/services_qt.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+#include <cerrno>
+#include <cstring>
+
+#include "tray/module1.h"
+
+namespace vx::qt {
+
+namespace {
+
+constexpr size_t kTipOffset = 24;
+
+std::wstring Reason(int error) {
+  return QString::fromLocal8Bit(std::strerror(error)).toStdWString() + L".";
+}
+
+bool Encodable(wchar_t c) {
+  auto code = static_cast<uint32_t>(c);
+  return code < 0x110000 && (code < 0xD800 || code > 0xDFFF);
+}
+
+// Closes the descriptor it holds, whatever way the function leaves.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Text that names a resource by its scheme (https://..., mailto:...): the desktop opens it.
+bool LooksLikeUrl(const QString& text) {
+  if (text.contains(QLatin1Char(' '))) return false;
+  QUrl url(text, QUrl::StrictMode);
+  // One letter before the colon would be a drive, not a scheme.
+  return url.isValid() && url.scheme().size() > 1 && !url.isRelative();
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> SplitCommandLine(std::string_view line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+      continue;
+    }
+    inWord = true;
+    if (c == '\'') {
+      size_t end = line.find('\'', i + 1);
+      if (end == std::string_view::npos) return std::nullopt;
+      word.append(line.substr(i + 1, end - i - 1));
+      i = end;
+    } else if (c == '"') {
+      for (++i;; ++i) {
+        if (i >= line.size()) return std::nullopt;
+        if (line[i] == '"') break;
+        if (line[i] == '\\' && i + 1 < line.size() &&
+            std::strchr("\"\\$`", line[i + 1]) != nullptr) {
+          ++i;
+        }
+        word += line[i];
+      }
+    } else if (c == '\\') {
+      if (i + 1 < line.size()) word += line[++i];
+    } else {
+      word += c;
+    }
+  }
+  if (inWord) words.push_back(std::move(word));
+  return words;
+}
+
+std::string TipOf(const TrayRecord& record) {
+  auto begin = record.begin() + kTipOffset;
+  auto end = std::find(begin, begin + static_cast<ptrdiff_t>(kTipChars), uint8_t{0});
+  return std::string(begin, end);
+}
+
+std::string AnsiCodecQt::ToAnsi(std::wstring_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (wchar_t c : text) {
+    auto code = static_cast<uint32_t>(c);
+    if (!Encodable(c)) {
+      out += '?';
+    } else if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::wstring AnsiCodecQt::FromAnsi(std::string_view bytes) {
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdWString();
+}
+
+std::wstring AnsiCodecQt::Unrepresentable(std::wstring_view text) {
+  std::wstring missing;
+  for (wchar_t c : text) {
+    if (!Encodable(c) && missing.find(c) == std::wstring::npos) missing += c;
+  }
+  return missing;
+}
+
+FileKind FileServiceQt::Kind(std::string_view name) {
+  struct stat info {};
+  if (::stat(std::string(name).c_str(), &info) != 0) return FileKind::Missing;
+  if (S_ISDIR(info.st_mode)) return FileKind::Folder;
+  // A pipe or a device is no settings file: reading one could wait for ever.
+  if (!S_ISREG(info.st_mode)) return FileKind::HiddenOrSystem;
+  return FileKind::Ordinary;
+}
+
+IoResult FileServiceQt::Read(std::string_view name, std::string& bytes, size_t limit) {
+  Fd file(::open(std::string(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return IoResult::Fail(Reason(errno));
+  bytes.clear();
+  char buffer[16384];
+  while (bytes.size() < limit) {
+    size_t want = std::min(sizeof buffer, limit - bytes.size());
+    ssize_t got = ::read(file.get(), buffer, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return IoResult::Fail(Reason(errno));
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  return IoResult::Ok();
+}
+
+IoResult FileServiceQt::WriteFlushed(std::string_view name, std::string_view bytes) {
+  Fd file(::open(std::string(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.get() < 0) return IoResult::Fail(Reason(errno));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t wrote = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) return IoResult::Fail(Reason(errno));
+    if (wrote == 0) {
+      return IoResult::Fail(L"Only " + std::to_wstring(done) + L" of " +
+                            std::to_wstring(bytes.size()) +
+                            L" bytes could be written; the disk may be full.");
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  if (::fsync(file.get()) != 0) return IoResult::Fail(Reason(errno));
+  return IoResult::Ok();
+}
+
+IoResult FileServiceQt::Replace(std::string_view from, std::string_view to) {
+  if (::rename(std::string(from).c_str(), std::string(to).c_str()) != 0) {
+    return IoResult::Fail(Reason(errno));
+  }
+  return IoResult::Ok();
+}
+
+void FileServiceQt::Remove(std::string_view name) { ::unlink(std::string(name).c_str()); }
+
+std::wstring FileServiceQt::FullPath(std::string_view name) {
+  std::string path(name);
+  if (!path.empty() && path[0] != '/') {
+    char folder[4096];
+    if (::getcwd(folder, sizeof folder)) path = std::string(folder) + "/" + path;
+  }
+  return ansi_.FromAnsi(path);
+}
+
+intptr_t ShellServiceQt::Execute(uint32_t, const char*, const std::string& file, const char*,
+                                 const std::string& directory, int) {
+  QString name = QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size()));
+  if (name.isEmpty()) return 2;
+  // A relative name is taken from the current folder, as the shell takes it.
+  QFileInfo info(name);
+  if (info.exists()) {
+    if (info.isFile() && info.isExecutable()) {
+      QProcess process;
+      process.setProgram(info.absoluteFilePath());
+      process.setWorkingDirectory(QString::fromUtf8(directory.c_str()));
+      process.setStandardInputFile(QProcess::nullDevice());
+      return process.startDetached() ? kShellOk : kShellAccessDenied;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()))
+               ? kShellOk
+               : kShellNoAssociation;
+  }
+  if (LooksLikeUrl(name)) {
+    return QDesktopServices::openUrl(QUrl(name, QUrl::StrictMode)) ? kShellOk : kShellNoAssociation;
+  }
+  return 2;
+}
+
+bool ProcessServiceQt::StartCommandLine(const std::string& commandLine, StartShow) {
+  auto words = SplitCommandLine(commandLine);
+  if (!words || words->empty()) return false;
+  QStringList arguments;
+  for (size_t i = 1; i < words->size(); ++i) arguments << QString::fromStdString((*words)[i]);
+  QProcess process;
+  process.setProgram(QString::fromStdString(words->front()));
+  process.setArguments(arguments);
+  // Started in the program's own folder, as the shell's open would be.
+  process.setWorkingDirectory(QCoreApplication::applicationDirPath());
+  process.setStandardInputFile(QProcess::nullDevice());
+  return process.startDetached();
+}
+
+std::wstring ProcessServiceQt::ProgramFolder() {
+  return QCoreApplication::applicationDirPath().toStdWString();
+}
+
+TrayShellQt::TrayShellQt(QIcon icon, std::function<void()> onTrigger)
+    : picture_(std::move(icon)), onTrigger_(std::move(onTrigger)) {}
+
+TrayShellQt::~TrayShellQt() = default;
+
+bool TrayShellQt::NotifyIcon(uint32_t message, const TrayRecord& record) {
+  QString tip = QString::fromStdString(TipOf(record));
+  switch (message) {
+    case kNimAdd:
+      if (!icon_) {
+        icon_ = std::make_unique<QSystemTrayIcon>(picture_);
+        // A left click, or a desktop's activation of the item, which may come without a point.
+        QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
+                         [this](QSystemTrayIcon::ActivationReason reason) {
+                           if (reason == QSystemTrayIcon::Trigger) onTrigger_();
+                         });
+      }
+      icon_->setToolTip(tip);
+      // Qt docks the icon itself once a tray host comes up later.
+      icon_->show();
+      return true;
+    case kNimModify:
+      if (!icon_) return false;
+      icon_->setToolTip(tip);
+      return true;
+    case kNimDelete:
+      if (!icon_) return false;
+      icon_->hide();
+      icon_.reset();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace vx::qt

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QIcon>
+#include <QSystemTrayIcon>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace vx::qt {
+
+// Shell results, as the launcher reads them.
+inline constexpr intptr_t kShellOk = 42;
+inline constexpr intptr_t kShellAccessDenied = 5;
+inline constexpr intptr_t kShellNoAssociation = 31;
+
+// Splits a command line as a POSIX shell reads its words: blanks separate, 'single' quotes
+// keep everything, "double" quotes keep all but \" \\ \$ \` escapes, a backslash outside quotes
+// keeps the next character. Nothing is expanded. nullopt for an unclosed quote.
+std::optional<std::vector<std::string>> SplitCommandLine(std::string_view line);
+
+// The text of the tip field of a tray record: the bytes up to the first NUL.
+std::string TipOf(const TrayRecord& record);
+
+// Linux speaks UTF-8: every code point has bytes, lone surrogates and values past U+10FFFF
+// have none.
+class AnsiCodecQt final : public AnsiCodec {
+ public:
+  std::string ToAnsi(std::wstring_view text) override;
+  std::wstring FromAnsi(std::string_view bytes) override;
+  std::wstring Unrepresentable(std::wstring_view text) override;
+};
+
+class FileServiceQt : public FileService {
+ public:
+  explicit FileServiceQt(AnsiCodec& ansi) : ansi_(ansi) {}
+  FileKind Kind(std::string_view name) override;
+  IoResult Read(std::string_view name, std::string& bytes, size_t limit) override;
+  IoResult WriteFlushed(std::string_view name, std::string_view bytes) override;
+  IoResult Replace(std::string_view from, std::string_view to) override;
+  void Remove(std::string_view name) override;
+  std::wstring FullPath(std::string_view name) override;
+  bool LineFeedEndsLine() override { return true; }
+
+ private:
+  AnsiCodec& ansi_;
+};
+
+// The shell's open: an existing executable file is started, another existing file, a folder
+// or a URL goes to the desktop's default application, anything else is "file not found".
+class ShellServiceQt final : public ShellService {
+ public:
+  intptr_t Execute(uint32_t window, const char* operation, const std::string& file,
+                   const char* parameters, const std::string& directory, int show) override;
+};
+
+class ProcessServiceQt final : public ProcessService {
+ public:
+  bool StartCommandLine(const std::string& commandLine, StartShow show) override;
+  std::wstring ProgramFolder() override;
+};
+
+// One QSystemTrayIcon, driven by the records the tray module hands the shell. Qt picks the
+// StatusNotifierItem protocol where a watcher is on the session bus, the XEmbed tray otherwise.
+class TrayShellQt final : public TrayShell {
+ public:
+  TrayShellQt(QIcon icon, std::function<void()> onTrigger);
+  ~TrayShellQt() override;
+  bool NotifyIcon(uint32_t message, const TrayRecord& record) override;
+  QSystemTrayIcon* icon() { return icon_.get(); }
+
+ private:
+  QIcon picture_;
+  std::function<void()> onTrigger_;
+  std::unique_ptr<QSystemTrayIcon> icon_;
+};
+
+}  // namespace vx::qt

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/services.h"
+#include "windows/splash.h"
+
+namespace vx::qt {
+
+// The start-up announcement: the rocket, the name and one line, on the desktop's colour.
+class SplashWindowQt final : public QWidget, public SplashWindow {
+ public:
+  explicit SplashWindowQt(int dpi);
+  // Shows the window and returns once it is gone; events keep flowing meanwhile.
+  void RunModal();
+  void Destroy() override;
+  Splash& splash() { return splash_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+
+ private:
+  int Px(int twips) const { return (twips * dpi_ + 720) / 1440; }
+
+  int dpi_;
+  Splash splash_{*this};
+  QTimer timer1_;
+};
+
+}  // namespace vx::qt

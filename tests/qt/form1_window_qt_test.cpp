@@ -1,0 +1,267 @@
+#include "platform/qt/form1_window_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "platform/qt/services_qt.h"
+#include "windows/form1.h"
+
+namespace vx::qt {
+namespace {
+
+struct BoxSeen {
+  int count = 0;
+  QString title, text;
+  bool noPreselected = false;
+};
+
+// Answers the next message box as a user would, once it is up, and notes what it said.
+void AnswerNextBox(BoxSeen& seen, QMessageBox::StandardButton button) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, &seen, button] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    ++seen.count;
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    seen.noPreselected = box->defaultButton() == box->button(QMessageBox::No);
+    box->button(button)->click();
+  });
+  poll->start(10);
+}
+
+// The real window, tray and services in a folder of their own; the settings file lives there.
+class Form1WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    old_ = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+    window_.Create(form_);
+    module1().AddTrayIcon(0, 1, TrayTip(15));
+  }
+  void TearDown() override {
+    form_.Unload();
+    window_.hide();
+    QDir::setCurrent(old_);
+  }
+  Module1& module1() { return form_.module1(); }
+  QByteArray Cfg() {
+    QFile file(dir_.filePath("vextorin.cfg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  void Reveal() {
+    window_.TrayActivated();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window_; }));
+  }
+  void Type(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+  }
+
+  QTemporaryDir dir_;
+  QString old_;
+  AnsiCodecQt ansi_;
+  FileServiceQt files_{ansi_};
+  ShellServiceQt shell_;
+  ProcessServiceQt process_;
+  Form1Window window_{60000};
+  TrayShellQt tray_{RocketIcon(), [this] { window_.TrayActivated(); }};
+  Platform platform_{window_, files_, shell_, process_, tray_, ansi_};
+  Form1 form_{platform_};
+};
+
+TEST_F(Form1WindowTest, RevealShowsTheBorderlessTopmostWindowCentredWithItsGradient) {
+  EXPECT_FALSE(window_.isVisible());
+  emit tray_.icon()->activated(QSystemTrayIcon::Context);
+  EXPECT_FALSE(window_.isVisible()) << "only the left click reveals";
+  // Activation through the tray, as a desktop reports it: the shell's callback.
+  emit tray_.icon()->activated(QSystemTrayIcon::Trigger);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+
+  QSize size(window_.Px(6255), window_.Px(1335));
+  EXPECT_EQ(window_.size(), size);
+  QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_LE(std::abs(window_.geometry().center().x() - screen.center().x()), 1);
+  EXPECT_LE(std::abs(window_.geometry().center().y() - screen.center().y()), 1);
+  EXPECT_TRUE(window_.windowFlags() & Qt::FramelessWindowHint);
+  // A tool window: no taskbar entry.
+  EXPECT_EQ(window_.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+  EXPECT_TRUE(window_.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(window_.text1()->hasFocus());
+
+  ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window_; }));
+  QImage shot = window_.grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(window_.width() / 2, 2)), QColor(0, 50, 255));
+  QColor bottom(shot.pixel(window_.width() / 2, window_.height() - 2));
+  EXPECT_EQ(bottom.red(), 0);
+  EXPECT_EQ(bottom.green(), 50);
+  EXPECT_LT(bottom.blue(), 120);
+
+  QPoint before = window_.pos();
+  window_.TrayActivated();  // a click while shown changes nothing
+  EXPECT_EQ(window_.pos(), before);
+  EXPECT_TRUE(window_.isVisible());
+}
+
+TEST_F(Form1WindowTest, LabelsFieldsAndGlyphKeepToTheirPlaces) {
+  Reveal();
+  EXPECT_EQ(window_.label(1)->text(), "Command to run :");
+  EXPECT_EQ(window_.label(2)->text(), "Time interval :");
+  EXPECT_EQ(window_.label(3)->text(), "minutes");
+  EXPECT_EQ(window_.text2()->text(), "15");
+  EXPECT_EQ(window_.text2()->maxLength(), 4);
+  EXPECT_EQ(window_.command1()->toolTip(), "Update & Save");
+  EXPECT_EQ(window_.label(7)->toolTip(), "About");
+  EXPECT_EQ(window_.image1()->toolTip(), "Exit");
+  EXPECT_EQ(window_.label(7)->cursor().shape(), Qt::WhatsThisCursor);
+  // The stand-in faces must not push a label into the control beside it.
+  EXPECT_LT(window_.label(2)->geometry().right(), window_.text2()->geometry().left());
+  EXPECT_LT(window_.label(3)->geometry().right(), window_.command1()->geometry().left());
+  EXPECT_LT(window_.label(7)->geometry().right(), window_.image1()->geometry().left());
+  EXPECT_LT(window_.label(1)->geometry().bottom(), window_.text1()->geometry().top() + 2);
+  EXPECT_EQ(window_.image1()->geometry(),
+            QRect(window_.Px(5970), window_.Px(60), window_.Px(240), window_.Px(210)));
+  // Tab order: command, interval, OK.
+  EXPECT_EQ(window_.text1()->nextInFocusChain(), window_.text2());
+  EXPECT_EQ(window_.text2()->nextInFocusChain(), window_.command1());
+}
+
+TEST_F(Form1WindowTest, TextsSetBeforeTheControlsExistRaiseChangeAndShowAtTheReveal) {
+  form_.launcher().ErrorShown = true;
+  window_.SetText(Field::Text1, L"  xterm  ");
+  EXPECT_FALSE(form_.launcher().ErrorShown) << "no Change for the command field";
+  window_.SetText(Field::Text2, L"1");
+  EXPECT_EQ(window_.Text(Field::Text2), L"1");
+  form_.launcher().ErrorShown = true;
+  window_.SetText(Field::Text1, L"  xterm  ");
+  EXPECT_TRUE(form_.launcher().ErrorShown) << "Change for an unchanged text";
+  form_.launcher().IntervalMinutes = 1;
+  Reveal();
+  EXPECT_EQ(window_.text1()->text(), "  xterm  ");
+  EXPECT_EQ(window_.text2()->text(), "1");
+  EXPECT_EQ(window_.label(3)->text(), "minute");
+}
+
+TEST_F(Form1WindowTest, UnitLabelFollowsTheTypedInterval) {
+  Reveal();
+  struct Step {
+    const char* typed;
+    const char* unit;
+  } steps[] = {{"1", "minute"}, {"10", "minutes"}, {"01", "minutes"}, {"1", "minute"}};
+  for (const Step& step : steps) {
+    Type(window_.text2(), step.typed);
+    EXPECT_EQ(window_.label(3)->text(), step.unit) << step.typed;
+  }
+}
+
+TEST_F(Form1WindowTest, RejectedIntervalIsReportedAndResetWhenTheFocusLeaves) {
+  Reveal();
+  Type(window_.text2(), "abc");
+  BoxSeen box;
+  AnswerNextBox(box, QMessageBox::Ok);
+  QTest::mouseClick(window_.command1(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box.count == 1; }));
+  EXPECT_EQ(box.title, "Invalid Interval");
+  EXPECT_EQ(box.text, "Value for interval must be between 1 and 1440");
+  EXPECT_EQ(window_.text2()->text(), "15");
+  EXPECT_TRUE(window_.isVisible()) << "OK went ahead with the rejected value";
+  EXPECT_EQ(Cfg(), "");
+  // The box is framed by the topmost rule: the window is on top again after it.
+  EXPECT_TRUE(window_.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(Form1WindowTest, EnterInTheCommandFieldIsOkAndInTheIntervalFieldNothing) {
+  Reveal();
+  Type(window_.text2(), "2.5");
+  QTest::keyClick(window_.text2(), Qt::Key_Return);
+  QTest::qWait(50);
+  EXPECT_TRUE(window_.isVisible());
+  Type(window_.text1(), "  xterm -e top  ");
+  QTest::keyClick(window_.text1(), Qt::Key_Return);
+  EXPECT_FALSE(window_.isVisible());
+  EXPECT_EQ(Cfg(), "xterm -e top\r\n2.5\r\n");
+  EXPECT_EQ(form_.launcher().CommandLine, L"xterm -e top");
+  EXPECT_EQ(form_.launcher().IntervalMinutes, 2);
+  EXPECT_EQ(tray_.icon()->toolTip(), "Vextorin (Interval: 2 minutes)");
+  // And it comes back on the next click, with what was saved. (Focus is left out here: the
+  // X server gives it only for a newer user event than the last, and these events are
+  // synthetic; the end-to-end suite types into the window shown again.)
+  window_.TrayActivated();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+  EXPECT_EQ(window_.text1()->text(), "  xterm -e top  ");
+}
+
+TEST_F(Form1WindowTest, AboutAndQuitBoxes) {
+  Reveal();
+  BoxSeen about;
+  AnswerNextBox(about, QMessageBox::Ok);
+  QTest::mouseClick(window_.label(7), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return about.count == 1; }));
+  EXPECT_EQ(about.title, "Vextorin v1.1");
+  QStringList lines = about.text.split('\n');
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[1], "");
+  EXPECT_TRUE(lines[2].startsWith("        ") && lines[2][8] != ' ');
+
+  BoxSeen quit;
+  AnswerNextBox(quit, QMessageBox::No);
+  QTest::mouseClick(window_.image1(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return quit.count == 1; }));
+  EXPECT_EQ(quit.title, "Quit Vextorin ?");
+  EXPECT_EQ(quit.text, "Are you sure you want to quit Vextorin ?");
+  EXPECT_TRUE(quit.noPreselected);
+  EXPECT_TRUE(window_.isVisible());
+  EXPECT_NE(tray_.icon(), nullptr);
+}
+
+TEST_F(Form1WindowTest, FailedCommandIsReportedOncePerCommand) {
+  form_.launcher().CommandLine = L"no_such_program_here --flag";
+  BoxSeen box;
+  AnswerNextBox(box, QMessageBox::Ok);
+  form_.launcher().RunCommand();
+  EXPECT_EQ(box.count, 1);
+  EXPECT_EQ(box.title, "Vextorin Error");
+  EXPECT_EQ(box.text, "Could not run : \"no_such_program_here --flag\"");
+  form_.launcher().RunCommand();
+  QTest::qWait(50);
+  EXPECT_EQ(box.count, 1);
+}
+
+TEST_F(Form1WindowTest, SplashStaysUntilAClickThenTheSettingsAreRead) {
+  bool sawSplash = false;
+  QTimer click;
+  QObject::connect(&click, &QTimer::timeout, [&] {
+    SplashWindowQt* splash = window_.splash();
+    if (!splash || !splash->isVisible()) return;
+    sawSplash = true;
+    EXPECT_EQ(splash->size(), QSize(window_.Px(5070), window_.Px(885)));
+    EXPECT_FALSE(QFile::exists(dir_.filePath("vextorin.cfg"))) << "read before the splash closed";
+    click.stop();
+    QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(10, 10));
+  });
+  click.start(10);
+  QElapsedTimer took;
+  took.start();
+  form_.Load();
+  EXPECT_TRUE(sawSplash);
+  EXPECT_LT(took.elapsed(), 2500);
+  EXPECT_EQ(Cfg(), "\r\n15\r\n");
+  EXPECT_EQ(tray_.icon()->toolTip(), "Vextorin (Interval: 15 minutes)");
+}
+
+}  // namespace
+}  // namespace vx::qt
