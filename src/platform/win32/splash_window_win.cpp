@@ -37,7 +37,7 @@ bool SplashWindowWin::Create() {
     if (!RegisterClassExW(&wc)) return false;
   }
   rocket_ = static_cast<HICON>(
-      LoadImageW(instance_, MAKEINTRESOURCEW(IDI_ROCKET), IMAGE_ICON, 32, 32, LR_SHARED));
+      LoadImageW(instance_, MAKEINTRESOURCEW(IDI_BOOSTER), IMAGE_ICON, 32, 32, LR_SHARED));
   // Both texts are centred between the two rockets and must not reach them, whatever face
   // the system gives for the named one.
   int between = Px(kRightIconLeft) - Px(kIconSize) - 2 * Px(kTextGapTwips);
