@@ -10,7 +10,7 @@ folder="${VEXTORIN_FOLDER:-$ROOT/build/run}"
 
 free_display() {
   local n
-  for n in $(seq 90 140); do
+  for n in ${VEXTORIN_DISPLAY_NUMBER:-} $(seq 90 140); do
     if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
       echo ":$n"
       return
@@ -38,7 +38,27 @@ else
   pids+=($!)
   echo "No \$DISPLAY: starting Vextorin in the virtual display $DISPLAY with a tray host (trayer);"
   echo "settings in $folder/vextorin.cfg. Ctrl+C stops it."
+  headless=1
 fi
 prepare_prefix
 cd "$folder"
-wine "$ROOT/build/win/vextorin.exe"
+wine "$ROOT/build/win/vextorin.exe" &
+pids+=($!)
+if [ -n "${headless:-}" ]; then
+  # Nobody can see this display: show what it shows once the icon is in the tray.
+  if icon="$(VEXTORIN_E2E_DISPLAY="$DISPLAY" python3 -c "import sys; sys.path.insert(0, '$ROOT/e2e')
+import harness
+icons = harness.wait_until(harness.tray_icons, 60)
+x, y, w, h = icons[-1] if icons else sys.exit(1)
+print(x + w // 2, y + h // 2)")"; then
+    shot="$folder/screenshot.png"
+    import -window root "$shot"
+    echo "Vextorin is running; its icon is in the tray. Screenshot of the display: $shot"
+    echo "Click the icon to show the settings window:  DISPLAY=$DISPLAY xdotool mousemove $icon click 1"
+  else
+    echo "No tray icon after 60 s; what the display shows is in $folder/screenshot.png" >&2
+    import -window root "$folder/screenshot.png"
+  fi
+  echo "Take another with:  DISPLAY=$DISPLAY import -window root $folder/another.png"
+fi
+wait "${pids[-1]}"
