@@ -87,6 +87,14 @@ int main(int argc, char** argv) {
     std::printf("%lu\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(form)));
     return form ? 0 : 1;
   }
+  if (cmd == "focus") {  // the control id that has the focus in the program's window thread
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    DWORD thread = form ? GetWindowThreadProcessId(form, nullptr) : 0;
+    if (!thread || !GetGUIThreadInfo(thread, &info) || !info.hwndFocus) return 1;
+    std::printf("%d\n", GetDlgCtrlID(info.hwndFocus));
+    return 0;
+  }
   if (cmd == "visible") {
     std::printf("%d\n", form && IsWindowVisible(form) ? 1 : 0);
     return form ? 0 : 1;
