@@ -154,9 +154,11 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (cmd == "cycle" && argc == 3) {
+  if (cmd == "cycle" && (argc == 3 || argc == 4)) {
     // Reveal as the shell's left click does, then OK; counts the times the window came to the
-    // front (and so repainted its background).
+    // front (and so repainted its background). A window class after the count names another
+    // program's window that answers the same way.
+    if (argc == 4) form = FindWindowA(argv[3], nullptr);
     if (!form) return 1;
     int shown = 0, activated = 0;
     HWND ok = GetDlgItem(form, 103);
