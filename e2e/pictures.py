@@ -25,6 +25,23 @@ def crop(shot, left, top, right, bottom):
     return out
 
 
+def settled(left, top, right, bottom, ready=lambda picture: True):
+    """The part of the screen once two screenshots in a row agree on it, so that a picture
+    taken while the tray host or a window is still redrawing does not pass for a change."""
+    last = []
+
+    def same_twice():
+        picture = crop(screenshot("pictures"), left, top, right, bottom)
+        if not ready(picture):
+            return None
+        if last and not differs(picture, last[-1]):
+            return picture
+        last.append(picture)
+        return None
+
+    return wait_until(same_twice, 10)
+
+
 def colours(path):
     out = subprocess.run(["identify", "-format", "%k", path], capture_output=True, text=True)
     return int(out.stdout or 0)
@@ -58,11 +75,8 @@ class Pictures(harness.E2ETest):
         rect = wait_until(p.splash_rect, 30)
         self.assertTrue(rect and wait_until(lambda: x_viewable("Form2"), 5), "no splash")
         left, top, right, bottom, _ = rect
-        def painted():  # X shows the window a moment before its title and rockets are on it
-            picture = crop(screenshot("pictures"), left, top, right, bottom)
-            return picture if colours(picture) > 8 else None
-
-        splash = wait_until(painted, 5)
+        # X shows the window a moment before its title and rockets are on it.
+        splash = settled(left, top, right, bottom, lambda picture: colours(picture) > 8)
         self.assertTrue(splash, "the splash was not painted")
         keep(splash, "splash.png", changed)
         xdotool("mousemove", (left + right) // 2, (top + bottom) // 2, "click", 1)
@@ -73,9 +87,12 @@ class Pictures(harness.E2ETest):
         xdotool("mousemove", x + w // 2, y + h // 2)
         self.assertTrue(wait_until(lambda: "Vextorin" in (p.probe_out("tips") or ""), 10),
                         "no tip")
-        # The tip shows above the pointer, left of it when the icon is at the screen's edge.
-        keep(crop(screenshot("pictures"), x + w - 320, y - 40, x + w + 4, y + h + 2), "tray-tip.png",
-             changed)
+        # The tip shows above the icon, left of it when the icon is at the screen's edge. The
+        # icon itself is left out: trayer and Wine sometimes draw it twice, a few pixels apart,
+        # when it docks, and the picture would change from run to run.
+        tip = settled(x + w - 200, y - 24, x + w, y - 1)
+        self.assertTrue(tip, "the tray kept changing")
+        keep(tip, "tray-tip.png", changed)
 
         p.reveal()
         p.enter_text(TEXT1, "C:\\Tools\\backup.cmd")
@@ -84,7 +101,9 @@ class Pictures(harness.E2ETest):
         self.assertTrue(wait_until(lambda: p.probe_out("focus") == str(COMMAND1), 5),
                         "the focus did not reach OK")
         form = tuple(map(int, p.probe_out("formrect").split()[:4]))
-        keep(crop(screenshot("pictures"), *form), "settings-window.png", changed)
+        window = settled(*form)
+        self.assertTrue(window, "the window kept changing")
+        keep(window, "settings-window.png", changed)
         print("%d of 3 pictures changed%s" % (len(changed), ": " + ", ".join(changed)
                                               if changed else ""))
 
