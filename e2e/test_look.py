@@ -115,19 +115,27 @@ class LookTest(E2ETest):
         rect = wait_until(p.splash_rect, 30)
         self.assertTrue(rect, "no splash")
         self.assertTrue(wait_until(lambda: x_viewable("Form2"), 5))
-        shot = Shot(screenshot("splash-" + name))
         left, top, right, bottom, _ = rect
         self.assertEqual(right - left, self.px(5070))
-        background = shot.at(left + 2, top + 2)
+        between = (left + self.px(480), left + self.px(4590))
+        bands = {"title": (top + self.px(60), top + self.px(630)),
+                 "line": (top + self.px(630), bottom)}
+        background = None
 
         def text(rgb):
             return sum(abs(a - b) for a, b in zip(rgb, background)) > 90
 
-        between = (left + self.px(480), left + self.px(4590))
-        for what, band in {"title": (top + self.px(60), top + self.px(630)),
-                           "line": (top + self.px(630), bottom)}.items():
+        def painted():  # X shows the window a moment before its texts are on it
+            nonlocal background
+            shot = Shot(screenshot("splash-" + name))
+            background = shot.at(left + 2, top + 2)
+            return shot if all(shot.columns(text, *between, *band) for band in bands.values()) \
+                else None
+
+        shot = wait_until(painted, 2)
+        self.assertTrue(shot, "the splash's title or line is missing")
+        for what, band in bands.items():
             cols = shot.columns(text, between[0], between[1], *band)
-            self.assertTrue(cols, "splash %s: no text to see" % what)
             self.assertGreaterEqual(cols[0], between[0] + 2,
                                     "splash %s touches the left rocket" % what)
             self.assertLessEqual(cols[-1], between[1] - 3,
