@@ -178,7 +178,7 @@ def size_and_imports(exe):
     return os.path.getsize(path), sorted({d.lower() for d in re.findall(r"DLL Name: (\S+)", out)})
 
 
-def table(product, reference, windowed, startup_ratios):
+def table(product, reference, windowed, startup_ratios, noise_ratios):
     def row(name, a, b, unit, fmt="%.0f"):
         ratio = "%.2f" % (a / b) if a is not None and b else "–"
         fa = (fmt % a) if a is not None else "–"
@@ -199,6 +199,8 @@ def table(product, reference, windowed, startup_ratios):
                      reference["startup"], "ms"))
     lines.append("| start-up ratio in each run, in turn | %s | | worst %.2f |" % (
         ", ".join("%.2f" % r for r in startup_ratios), max(startup_ratios)))
+    lines.append("| the reference's start-up against its own in the same run | %s | | worst %.2f |" % (
+        ", ".join("%.2f" % r for r in noise_ratios), max(max(noise_ratios), 1 / min(noise_ratios))))
     lines.append(row("CPU time of the process from its start to the tray icon",
                      product["startup_cpu"], reference["startup_cpu"], "ms", "%.1f"))
     lines.append(row("CPU over %d ticks, idle (empty command)" % TICKS, product["cpu"],
@@ -219,12 +221,17 @@ def main():
         names = ("startup", "startup_cpu", "rss", "rss_shown", "cpu", "wineserver", "wakeups", "latency")
         programs = (PRODUCT, REFERENCE, WINDOWED)
         figures = {kind: {n: [] for n in names} for kind, *_ in programs}
+        again = []  # the reference started once more in each run: how far one start moves alone
         for _ in range(RUNS):
             for kind, exe, fast, cls in programs:
                 measure_once(kind, exe, fast, cls, figures[kind])
+            r = Run(REFERENCE[0], REFERENCE[1])
+            again.append(r.startup * 1000)
+            r.close(REFERENCE[3])
         # Each run's product start-up against the reference's right after it.
         startup_ratios = [a / b for a, b in zip(figures["vextorin"]["startup"],
                                                 figures["reference"]["startup"])]
+        noise_ratios = [a / b for a, b in zip(again, figures["reference"]["startup"])]
         results = {}
         for kind, exe, _, _ in programs:
             results[kind] = {k: statistics.median(v) if v else None
@@ -239,7 +246,8 @@ def main():
             "medians of %d runs (latency: of %d ticks); load average %.1f at the end." %
             (datetime.date.today().isoformat(), cpu, os.cpu_count(), wine, platform.release(),
              RUNS, RUNS * 10, os.getloadavg()[0]))
-    text = table(results["vextorin"], results["reference"], results["windowed"], startup_ratios)
+    text = table(results["vextorin"], results["reference"], results["windowed"], startup_ratios,
+                 noise_ratios)
     print(text)
     print(note)
     readme = open(README).read()
