@@ -14,13 +14,15 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import harness  # noqa: E402
 from harness import BUILD, PROBE, env, tray_icons, wait_until, wine_path, x_viewable, xdotool  # noqa: E402
 
-RUNS = int(os.environ.get("BENCH_RUNS", "3"))
+RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 TICKS = 500
 FAST_MINUTE_MS = 20
 README = os.path.join(harness.ROOT, "README.md")
 
 PRODUCT = ("vextorin", "vextorin.exe", "vextorin_20ms.exe", "VextorinForm1")
 REFERENCE = ("reference", "bench_reference.exe", "bench_reference_20ms.exe", "VextorinReference")
+# The reference plus a window like the product's: the fair yardstick for the window's cost.
+WINDOWED = ("windowed", "bench_windowed.exe", None, "VextorinWindowed")
 
 
 def process_of(exe):
@@ -55,8 +57,18 @@ def rss_kib(pid):
 
 
 def wineserver_pid():
-    out = subprocess.run(["pgrep", "wineserver"], capture_output=True, text=True).stdout.split()
-    return int(out[0]) if out else None
+    """The wineserver of our prefix: it works in a folder named after the prefix's device and
+    inode, and other prefixes on the machine have their own servers."""
+    st = os.stat(harness.PREFIX)
+    name = "server-%x-%x" % (st.st_dev, st.st_ino)
+    for pid in subprocess.run(["pgrep", "wineserver"], capture_output=True,
+                              text=True).stdout.split():
+        try:
+            if os.readlink("/proc/%s/cwd" % pid).endswith(name):
+                return int(pid)
+        except OSError:
+            pass
+    return None
 
 
 _panel = None
@@ -113,13 +125,18 @@ class Run:
 def measure_once(kind, exe, fast_exe, window_class, figures):
     r = Run(kind, exe)
     figures["startup"].append(r.startup * 1000)
+    # The work done to get there, which the load of other programs on the machine does not
+    # lengthen as it does the time.
+    figures["startup_cpu"].append(cpu_ns(r.pid) / 1e6)
     time.sleep(3)
     figures["rss"].append(rss_kib(r.pid))
-    if kind == "vextorin":
-        probe(r.folder, "cycle", 1)
+    if kind in ("vextorin", "windowed"):
+        probe(r.folder, "cycle", 1, window_class)
         time.sleep(2)
         figures["rss_shown"].append(rss_kib(r.pid))
     r.close(window_class)
+    if fast_exe is None:  # the windowed yardstick is for memory only
+        return
 
     r = Run(kind, fast_exe)
     time.sleep(2)
@@ -161,7 +178,7 @@ def size_and_imports(exe):
     return os.path.getsize(path), sorted({d.lower() for d in re.findall(r"DLL Name: (\S+)", out)})
 
 
-def table(product, reference):
+def table(product, reference, windowed, startup_ratios, noise_ratios):
     def row(name, a, b, unit, fmt="%.0f"):
         ratio = "%.2f" % (a / b) if a is not None and b else "–"
         fa = (fmt % a) if a is not None else "–"
@@ -176,8 +193,16 @@ def table(product, reference):
     lines.append(row("resident memory after start-up", product["rss"], reference["rss"], "KiB"))
     lines.append(row("resident memory after the window was shown and hidden",
                      product["rss_shown"], reference["rss"], "KiB"))
+    lines.append(row("the same, against the reference with the same window, shown and hidden "
+                     "(`bench/windowed.cpp`)", product["rss_shown"], windowed["rss_shown"], "KiB"))
     lines.append(row("start-up to tray icon (splash excluded)", product["startup"],
                      reference["startup"], "ms"))
+    lines.append("| start-up ratio in each run, in turn | %s | | worst %.2f |" % (
+        ", ".join("%.2f" % r for r in startup_ratios), max(startup_ratios)))
+    lines.append("| the reference's start-up against its own in the same run | %s | | worst %.2f |" % (
+        ", ".join("%.2f" % r for r in noise_ratios), max(max(noise_ratios), 1 / min(noise_ratios))))
+    lines.append(row("CPU time of the process from its start to the tray icon",
+                     product["startup_cpu"], reference["startup_cpu"], "ms", "%.1f"))
     lines.append(row("CPU over %d ticks, idle (empty command)" % TICKS, product["cpu"],
                      reference["cpu"], "ms", "%.1f"))
     lines.append(row("wineserver CPU over the same ticks", product["wineserver"],
@@ -193,13 +218,22 @@ def main():
     try:
         # Runs alternate between the two programs, so that drift in the machine's load falls
         # on both alike.
-        names = ("startup", "rss", "rss_shown", "cpu", "wineserver", "wakeups", "latency")
-        figures = {kind: {n: [] for n in names} for kind, *_ in (PRODUCT, REFERENCE)}
+        names = ("startup", "startup_cpu", "rss", "rss_shown", "cpu", "wineserver", "wakeups", "latency")
+        programs = (PRODUCT, REFERENCE, WINDOWED)
+        figures = {kind: {n: [] for n in names} for kind, *_ in programs}
+        again = []  # the reference started once more in each run: how far one start moves alone
         for _ in range(RUNS):
-            for kind, exe, fast, cls in (PRODUCT, REFERENCE):
+            for kind, exe, fast, cls in programs:
                 measure_once(kind, exe, fast, cls, figures[kind])
+            r = Run(REFERENCE[0], REFERENCE[1])
+            again.append(r.startup * 1000)
+            r.close(REFERENCE[3])
+        # Each run's product start-up against the reference's right after it.
+        startup_ratios = [a / b for a, b in zip(figures["vextorin"]["startup"],
+                                                figures["reference"]["startup"])]
+        noise_ratios = [a / b for a, b in zip(again, figures["reference"]["startup"])]
         results = {}
-        for kind, exe, _, _ in (PRODUCT, REFERENCE):
+        for kind, exe, _, _ in programs:
             results[kind] = {k: statistics.median(v) if v else None
                              for k, v in figures[kind].items()}
             results[kind]["size"], results[kind]["imports"] = size_and_imports(exe)
@@ -209,10 +243,11 @@ def main():
                 if l.startswith("model name")), platform.machine())
     wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
     note = ("Measured %s on %s (%d cores), %s, Linux %s, in a 1024x768 Xvfb display with trayer; "
-            "medians of %d runs (latency: of %d ticks)." %
+            "medians of %d runs (latency: of %d ticks); load average %.1f at the end." %
             (datetime.date.today().isoformat(), cpu, os.cpu_count(), wine, platform.release(),
-             RUNS, RUNS * 10))
-    text = table(results["vextorin"], results["reference"])
+             RUNS, RUNS * 10, os.getloadavg()[0]))
+    text = table(results["vextorin"], results["reference"], results["windowed"], startup_ratios,
+                 noise_ratios)
     print(text)
     print(note)
     readme = open(README).read()

@@ -47,9 +47,28 @@ def wait_until(predicate, timeout, interval=0.1):
         time.sleep(interval)
 
 
+# The window names faces that Windows has and Wine does not: the closest free faces stand in
+# for them (Wine's own fonts bring "MS Sans Serif"). Value: the face asked for; data: the face
+# used.
+FONT_REPLACEMENTS = {"MS Serif": "Liberation Serif", "Comic Sans MS": "Comic Neue"}
+
+
+def map_fonts():
+    marker = os.path.join(PREFIX, ".vextorin-fonts")
+    if os.path.exists(marker):
+        return
+    quiet = dict(env=env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    for face, free in FONT_REPLACEMENTS.items():
+        subprocess.run(["wine", "reg", "add", "HKCU\\Software\\Wine\\Fonts\\Replacements",
+                        "/v", face, "/d", free, "/f"], check=True, **quiet)
+    subprocess.run(["wineserver", "-w"], **quiet)
+    open(marker, "w").close()
+
+
 def prepare_prefix():
     marker = os.path.join(PREFIX, ".vextorin-ready")
     if os.path.exists(marker):
+        map_fonts()
         return
     quiet = dict(env=env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
     if subprocess.run(["wineboot", "-i"], **quiet).returncode != 0:
@@ -59,6 +78,7 @@ def prepare_prefix():
                     "/d", "N", "/f"], **quiet)
     subprocess.run(["wineserver", "-w"], **quiet)
     open(marker, "w").close()
+    map_fonts()
 
 
 class Display:

@@ -87,6 +87,14 @@ int main(int argc, char** argv) {
     std::printf("%lu\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(form)));
     return form ? 0 : 1;
   }
+  if (cmd == "focus") {  // the control id that has the focus in the program's window thread
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    DWORD thread = form ? GetWindowThreadProcessId(form, nullptr) : 0;
+    if (!thread || !GetGUIThreadInfo(thread, &info) || !info.hwndFocus) return 1;
+    std::printf("%d\n", GetDlgCtrlID(info.hwndFocus));
+    return 0;
+  }
   if (cmd == "visible") {
     std::printf("%d\n", form && IsWindowVisible(form) ? 1 : 0);
     return form ? 0 : 1;
@@ -146,9 +154,11 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (cmd == "cycle" && argc == 3) {
+  if (cmd == "cycle" && (argc == 3 || argc == 4)) {
     // Reveal as the shell's left click does, then OK; counts the times the window came to the
-    // front (and so repainted its background).
+    // front (and so repainted its background). A window class after the count names another
+    // program's window that answers the same way.
+    if (argc == 4) form = FindWindowA(argv[3], nullptr);
     if (!form) return 1;
     int shown = 0, activated = 0;
     HWND ok = GetDlgItem(form, 103);

@@ -2,3 +2,4 @@
 
 #define IDI_ROCKET 1
 #define IDB_CLOSE 2
+#define IDI_BOOSTER 3

@@ -23,7 +23,7 @@ folder="${VEXTORIN_FOLDER:-$ROOT/build/run}"
 
 free_display() {
   local n
-  for n in $(seq 90 140); do
+  for n in ${VEXTORIN_DISPLAY_NUMBER:-} $(seq 90 140); do
     if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
       echo ":$n"
       return
@@ -51,11 +51,29 @@ else
   pids+=($!)
   echo "No \$DISPLAY: starting Vextorin in the virtual display $DISPLAY with a tray host (trayer);"
   echo "settings in $folder/vextorin.cfg. Ctrl+C stops it."
+  headless=1
 fi
 cd "$folder"
 if $native; then
-  "$ROOT/build/linux/vextorin"
+  "$ROOT/build/linux/vextorin" &
+  icon='\("vextorin[^"]*" "Vextorin"\)'
 else
   prepare_prefix
-  wine "$ROOT/build/win/vextorin.exe"
+  wine "$ROOT/build/win/vextorin.exe" &
+  icon='\("explorer\.exe" "explorer\.exe"\)'
 fi
+pids+=($!)
+if [ -n "${headless:-}" ]; then
+  # Nobody can see this display: show what it shows once the icon is in the tray.
+  if at="$(python3 "$ROOT/scripts/tray_icon_at.py" "$icon")"; then
+    shot="$folder/screenshot.png"
+    import -window root "$shot"
+    echo "Vextorin is running; its icon is in the tray. Screenshot of the display: $shot"
+    echo "Click the icon to show the settings window:  DISPLAY=$DISPLAY xdotool mousemove $at click 1"
+  else
+    echo "No tray icon after 60 s; what the display shows is in $folder/screenshot.png" >&2
+    import -window root "$folder/screenshot.png"
+  fi
+  echo "Take another with:  DISPLAY=$DISPLAY import -window root $folder/another.png"
+fi
+wait "${pids[-1]}"

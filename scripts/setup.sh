@@ -19,6 +19,10 @@ have trayer || need+=(trayer)
 have xdotool || need+=(xdotool)
 have xwininfo || need+=(x11-utils)
 installed imagemagick || need+=(imagemagick)
+# Wine's own faces, and the closest free ones to those the windows name (mapped in the prefix).
+installed fonts-wine || need+=(fonts-wine)
+installed fonts-liberation || need+=(fonts-liberation)
+installed fonts-comic-neue || need+=(fonts-comic-neue)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
 # The native program, its tests under a private Xvfb, and a private session bus.

@@ -22,4 +22,5 @@ FUZZ_SECONDS="${FUZZ_SECONDS:-30}" bash "$ROOT/scripts/fuzz.sh"
 
 echo "== Windows program and end-to-end suite under Wine"
 build_windows "-DVEXTORIN_TEST_MINUTE_MS=200;40"
+cmake --build "$ROOT/build/win" --target package
 python3 "$ROOT/e2e/run.py"

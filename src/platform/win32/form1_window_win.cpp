@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/win32/fonts_win.h"
 #include "platform/win32/services_win.h"
 #include "resource.h"
 
@@ -20,6 +21,12 @@ constexpr COLORREF kNavy = RGB(0, 0, 0x80);
 constexpr COLORREF kGrey = RGB(0x80, 0x80, 0x80);
 constexpr int kFormWidth = 6255;
 constexpr int kFormHeight = 1335;
+constexpr int kText1Top = 480;
+constexpr int kText2Left = 2272;
+constexpr int kCommand1Left = 5535;
+constexpr int kImage1Left = 5970;
+// What stays between a label's last letter and the control after it.
+constexpr int kLabelGapTwips = 30;
 
 }  // namespace
 
@@ -67,13 +74,13 @@ bool Form1Window::Create(Form1& form) {
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 
   // Creation order is the focus order.
-  text1_ = MakeChild(L"EDIT", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kText1Id, 165, 480,
-                     5925, 285);
+  text1_ = MakeChild(L"EDIT", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kText1Id, 165,
+                     kText1Top, 5925, 285);
   text2_ = MakeChild(L"EDIT", L"15", WS_TABSTOP | WS_BORDER | ES_CENTER | ES_AUTOHSCROLL, kText2Id,
-                     2272, 885, 495, 285);
+                     kText2Left, 885, 495, 285);
   SendMessageW(text2_, EM_SETLIMITTEXT, 4, 0);
-  command1_ =
-      MakeChild(L"BUTTON", L"OK", WS_TABSTOP | BS_PUSHBUTTON, kCommand1Id, 5535, 863, 555, 315);
+  command1_ = MakeChild(L"BUTTON", L"OK", WS_TABSTOP | BS_PUSHBUTTON, kCommand1Id, kCommand1Left,
+                        863, 555, 315);
   for (HWND field : {text1_, text2_}) {
     SetWindowLongPtrW(field, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     editProc_ = reinterpret_cast<WNDPROC>(
@@ -84,7 +91,7 @@ bool Form1Window::Create(Form1& form) {
   label2_ = {L"Time interval :", 165, 840, nullptr, kNavy, {}};
   label3_ = {L"minutes", 2880, 840, nullptr, kNavy, {}};
   label7_ = {kCredit, 4620, 90, nullptr, kGrey, {}};
-  image1_ = {Px(5970), Px(60), Px(5970 + 240), Px(60 + 210)};
+  image1_ = {Px(kImage1Left), Px(60), Px(kImage1Left + 240), Px(60 + 210)};
 
   SetTimer(hwnd_, kTimer1, minuteMs_, nullptr);
   return true;
@@ -94,8 +101,23 @@ bool Form1Window::Create(Form1& form) {
 // shown starts faster and smaller without them.
 void Form1Window::PrepareLook() {
   if (labelFont_.get()) return;
-  labelFont_.Reset(MakeFont(L"MS Sans Serif", 13.5, true, dpi_));
-  creditFont_.Reset(MakeFont(L"MS Serif", 6, false, dpi_));
+  // Each label has to end before the control to its right and above the one below it; a
+  // face substituted for the named one may be wider, and is then made smaller.
+  int gap = Px(kLabelGapTwips);
+  auto room = [&](const Label& label, int right, int bottom) {
+    return TextRoom{label.caption.c_str(), Px(right) - Px(label.left) - gap,
+                    Px(bottom) - Px(label.top)};
+  };
+  // "minutes" is the longer of the two captions the unit label can show.
+  Label unit = label3_;
+  unit.caption = L"minutes";
+  WindowDc dc(hwnd_);
+  labelFont_.Reset(MakeFittingFont(
+      dc.get(), L"MS Sans Serif", 13.5, true, dpi_,
+      {room(label1_, label7_.left, kText1Top), room(label2_, kText2Left, kFormHeight),
+       room(unit, kCommand1Left, kFormHeight)}));
+  creditFont_.Reset(MakeFittingFont(dc.get(), L"MS Serif", 6, false, dpi_,
+                                    {room(label7_, kImage1Left, kText1Top)}));
   fieldFont_.Reset(MakeFont(L"MS Sans Serif", 8.25, false, dpi_));
   for (HWND child : {text1_, text2_, command1_}) {
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fieldFont_.get()), FALSE);
@@ -117,10 +139,7 @@ HWND Form1Window::MakeChild(const wchar_t* cls, const wchar_t* text, DWORD style
 
 void Form1Window::SizeLabel(Label& label) {
   WindowDc dc(hwnd_);
-  SelectGuard font(dc.get(), label.font);
-  SIZE size{};
-  GetTextExtentPoint32W(dc.get(), label.caption.c_str(), static_cast<int>(label.caption.size()),
-                        &size);
+  SIZE size = TextExtent(dc.get(), label.font, label.caption.c_str());
   label.rect = {Px(label.left), Px(label.top), Px(label.left) + size.cx, Px(label.top) + size.cy};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/win32/splash_window_win.h"
 
+#include "platform/win32/fonts_win.h"
 #include "platform/win32/services_win.h"
 #include "resource.h"
 
@@ -8,6 +9,14 @@ namespace vx::win {
 namespace {
 constexpr UINT_PTR kSplashTimer = 1;
 constexpr COLORREF kDarkGrey = RGB(0x40, 0x40, 0x40);
+constexpr int kWidth = 5070;
+constexpr int kHeight = 885;
+constexpr int kIconSize = 480;
+constexpr int kRightIconLeft = 4590;
+constexpr int kLineTop = 630;
+constexpr int kTextGapTwips = 30;
+constexpr wchar_t kTitle[] = L"Vextorin";
+constexpr wchar_t kLine[] = L"- Starting Minimized to Taskbar Icon -";
 }  // namespace
 
 SplashWindowWin::SplashWindowWin(HINSTANCE instance, int dpi) : instance_(instance), dpi_(dpi) {}
@@ -28,11 +37,17 @@ bool SplashWindowWin::Create() {
     if (!RegisterClassExW(&wc)) return false;
   }
   rocket_ = static_cast<HICON>(
-      LoadImageW(instance_, MAKEINTRESOURCEW(IDI_ROCKET), IMAGE_ICON, 32, 32, LR_SHARED));
-  titleFont_.Reset(MakeFont(L"Comic Sans MS", 20.25, true, dpi_));
-  lineFont_.Reset(MakeFont(L"MS Sans Serif", 9.75, false, dpi_));
+      LoadImageW(instance_, MAKEINTRESOURCEW(IDI_BOOSTER), IMAGE_ICON, 32, 32, LR_SHARED));
+  // Both texts are centred between the two rockets and must not reach them, whatever face
+  // the system gives for the named one.
+  int between = Px(kRightIconLeft) - Px(kIconSize) - 2 * Px(kTextGapTwips);
+  WindowDc screen(nullptr);
+  titleFont_.Reset(MakeFittingFont(screen.get(), L"Comic Sans MS", 20.25, true, dpi_,
+                                   {{kTitle, between, Px(720)}}));
+  lineFont_.Reset(MakeFittingFont(screen.get(), L"MS Sans Serif", 9.75, false, dpi_,
+                                  {{kLine, between, Px(kHeight) - Px(kLineTop)}}));
 
-  int width = Px(5070), height = Px(885);
+  int width = Px(kWidth), height = Px(kHeight);
   int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kSplashClass, L"Form2", WS_POPUP, x, y, width, height,
@@ -102,19 +117,19 @@ LRESULT SplashWindowWin::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 }
 
 void SplashWindowWin::Paint(HDC dc) {
-  DrawIconEx(dc, Px(0), Px(202), rocket_, Px(480), Px(480), 0, nullptr, DI_NORMAL);
-  DrawIconEx(dc, Px(4590), Px(202), rocket_, Px(480), Px(480), 0, nullptr, DI_NORMAL);
+  DrawIconEx(dc, Px(0), Px(202), rocket_, Px(kIconSize), Px(kIconSize), 0, nullptr, DI_NORMAL);
+  DrawIconEx(dc, Px(kRightIconLeft), Px(202), rocket_, Px(kIconSize), Px(kIconSize), 0, nullptr,
+             DI_NORMAL);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, kDarkGrey);
   {
     SelectGuard font(dc, titleFont_.get());
     RECT title{Px(600), Px(60), Px(600 + 3870), Px(60 + 720)};
-    DrawTextW(dc, L"Vextorin", -1, &title, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc, kTitle, -1, &title, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
   }
   SelectGuard font(dc, lineFont_.get());
-  RECT line{Px(893), Px(630), Px(893 + 3285), Px(630 + 240)};
-  DrawTextW(dc, L"- Starting Minimized to Taskbar Icon -", -1, &line,
-            DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+  RECT line{Px(893), Px(kLineTop), Px(893 + 3285), Px(kLineTop + 240)};
+  DrawTextW(dc, kLine, -1, &line, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
 }
 
 }  // namespace vx::win

@@ -1,0 +1,118 @@
+// The fair yardstick for the settings window: the bare reference program plus a hidden window
+// of the same size with two edit fields, a button and three common-controls tooltips, shown on
+// the tray's left click and hidden by its button, as the product's window is. No background,
+// labels or fonts of its own: what any program with such a window pays. Not part of the product.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#ifndef REFERENCE_MINUTE_MS
+#define REFERENCE_MINUTE_MS 60000
+#endif
+
+static wchar_t g_command[4096];
+static NOTIFYICONDATAW g_icon;
+static HWND g_tooltip;
+
+static void Launch() {
+  if (!g_command[0]) return;
+  wchar_t line[4096];
+  lstrcpynW(line, g_command, 4096);
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_SHOWMINNOACTIVE;
+  PROCESS_INFORMATION pi = {};
+  if (CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+}
+
+static int Px(int twips) { return MulDiv(twips, 96, 1440); }
+
+static void AddTip(HWND owner, HWND tool, RECT rect, const wchar_t* text) {
+  TTTOOLINFOW info = {};
+  info.cbSize = TTTOOLINFOW_V2_SIZE;
+  info.uFlags = TTF_SUBCLASS | (tool ? static_cast<UINT>(TTF_IDISHWND) : 0u);
+  info.hwnd = owner;
+  info.uId = tool ? reinterpret_cast<UINT_PTR>(tool) : static_cast<UINT_PTR>(rect.left);
+  info.rect = rect;
+  info.lpszText = const_cast<wchar_t*>(text);
+  SendMessageW(g_tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_MOUSEMOVE:  // also the tray icon's callback, as in the product
+      if (lp == WM_LBUTTONDOWN && !IsWindowVisible(hwnd)) {
+        ShowWindow(hwnd, SW_SHOW);
+        SetForegroundWindow(hwnd);
+        SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+      }
+      return 0;
+    case WM_COMMAND:
+      if (LOWORD(wp) == 103) ShowWindow(hwnd, SW_HIDE);
+      return 0;
+    case WM_TIMER:
+      Launch();
+      return 0;
+    case WM_CLOSE:
+      Shell_NotifyIconW(NIM_DELETE, &g_icon);
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR args, int) {
+  lstrcpynW(g_command, args, 4096);
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance;
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  wc.lpszClassName = L"VextorinWindowed";
+  RegisterClassW(&wc);
+  int width = Px(6255), height = Px(1335);
+  HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"Windowed", WS_POPUP,
+                              (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                              (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr,
+                              nullptr, instance, nullptr);
+  auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD style, int id, int l, int t,
+                   int w, int h) {
+    return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, Px(l), Px(t),
+                           Px(w), Px(h), hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           instance, nullptr);
+  };
+  child(L"EDIT", L"", WS_BORDER | ES_AUTOHSCROLL, 101, 165, 480, 5925, 285);
+  child(L"EDIT", L"15", WS_BORDER | ES_CENTER, 102, 2272, 885, 495, 285);
+  HWND ok = child(L"BUTTON", L"OK", BS_PUSHBUTTON, 103, 5535, 863, 555, 315);
+  g_tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd,
+                              nullptr, instance, nullptr);
+  AddTip(hwnd, ok, RECT{}, L"Update & Save");
+  AddTip(hwnd, nullptr, RECT{Px(4620), Px(90), Px(5865), Px(240)}, L"About");
+  AddTip(hwnd, nullptr, RECT{Px(5970), Px(60), Px(6210), Px(270)}, L"Exit");
+
+  g_icon.cbSize = sizeof g_icon;
+  g_icon.hWnd = hwnd;
+  g_icon.uID = 1;
+  g_icon.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
+  g_icon.uCallbackMessage = WM_MOUSEMOVE;
+  g_icon.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
+  lstrcpyW(g_icon.szTip, L"Windowed");
+  Shell_NotifyIconW(NIM_ADD, &g_icon);
+  Launch();
+  SetTimer(hwnd, 1, REFERENCE_MINUTE_MS, nullptr);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (!IsDialogMessageW(hwnd, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Takes the README's pictures (docs/*.png) from the real program under Wine in a virtual
+# display, and says which of them changed.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+bash "$ROOT/scripts/setup.sh"
+build_windows
+python3 "$ROOT/e2e/pictures.py"

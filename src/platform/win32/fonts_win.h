@@ -1,0 +1,25 @@
+#pragma once
+
+#include <windows.h>
+
+#include <initializer_list>
+
+namespace vx::win {
+
+// A text and the box it has to end inside, in pixels.
+struct TextRoom {
+  const wchar_t* text;
+  int width;
+  int height;
+};
+
+// The named face at the given size, or, where the face the system actually gives measures
+// wider or taller than the room of any of the texts, at the largest smaller size that fits.
+// The layout is fixed in twips, so a substituted face must not run into the next control.
+HFONT MakeFittingFont(HDC dc, const wchar_t* face, double points, bool bold, int dpi,
+                      std::initializer_list<TextRoom> texts);
+
+// The extent of a text in a font, as drawn on one line.
+SIZE TextExtent(HDC dc, HFONT font, const wchar_t* text);
+
+}  // namespace vx::win
