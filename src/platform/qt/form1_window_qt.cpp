@@ -66,6 +66,10 @@ QIcon RocketIcon() {
   return icon;
 }
 
+QPixmap BoosterPicture() {
+  return QPixmap::fromImage(Picture(kBooster, kBoosterWidth, kBoosterHeight));
+}
+
 Form1Window::Form1Window(int minuteMs)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), minuteMs_(minuteMs) {
   if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -20,6 +20,8 @@ QFont Font(const char* face, double points, bool bold, QFont::StyleHint hint);
 
 // The rocket in the sizes the tray and the windows ask for.
 QIcon RocketIcon();
+// The splash's upright rocket with two side boosters.
+QPixmap BoosterPicture();
 
 // The settings window: a borderless tool window whose events go to Form1.
 class Form1Window final : public QWidget, public WindowServices {

@@ -40,7 +40,7 @@ void SplashWindowQt::Destroy() {
 void SplashWindowQt::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), kDesktop);
-  QPixmap rocket = RocketIcon().pixmap(Px(480), Px(480));
+  QPixmap rocket = BoosterPicture();
   painter.drawPixmap(QRect(Px(0), Px(202), Px(480), Px(480)), rocket);
   painter.drawPixmap(QRect(Px(4590), Px(202), Px(480), Px(480)), rocket);
   painter.setPen(kDarkGrey);
