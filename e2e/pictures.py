@@ -5,66 +5,12 @@ a screenshot of the virtual display and written to docs/ only when its pixels di
 picture already there, so an unchanged picture leaves git quiet.
 """
 
-import os
-import subprocess
 import sys
-import tempfile
 import unittest
 
 import harness
 from harness import COMMAND1, TEXT1, screenshot, wait_until, x_viewable, xdotool
-
-DOCS = os.path.join(harness.ROOT, "docs")
-
-
-def crop(shot, left, top, right, bottom):
-    """The part of a screenshot as a PNG without time stamps, in a temporary file."""
-    out = tempfile.NamedTemporaryFile(suffix=".png", delete=False).name
-    subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
-                    "+repage", "-strip", out], check=True)
-    return out
-
-
-def settled(left, top, right, bottom, ready=lambda picture: True):
-    """The part of the screen once two screenshots in a row agree on it, so that a picture
-    taken while the tray host or a window is still redrawing does not pass for a change."""
-    last = []
-
-    def same_twice():
-        picture = crop(screenshot("pictures"), left, top, right, bottom)
-        if not ready(picture):
-            return None
-        if last and not differs(picture, last[-1]):
-            return picture
-        last.append(picture)
-        return None
-
-    return wait_until(same_twice, 10)
-
-
-def colours(path):
-    out = subprocess.run(["identify", "-format", "%k", path], capture_output=True, text=True)
-    return int(out.stdout or 0)
-
-
-def differs(a, b):
-    if not os.path.exists(b):
-        return True
-    r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
-    # compare exits 1 for different pixels and 2 for images it cannot compare (another size).
-    return r.returncode != 0
-
-
-def keep(picture, name, changed):
-    target = os.path.join(DOCS, name)
-    if differs(picture, target):
-        os.chmod(picture, 0o644)
-        os.replace(picture, target)
-        changed.append(name)
-        print("changed:   docs/%s" % name)
-    else:
-        os.remove(picture)
-        print("unchanged: docs/%s" % name)
+from picture_files import colours, keep, settled
 
 
 class Pictures(harness.E2ETest):
@@ -76,7 +22,7 @@ class Pictures(harness.E2ETest):
         self.assertTrue(rect and wait_until(lambda: x_viewable("Form2"), 5), "no splash")
         left, top, right, bottom, _ = rect
         # X shows the window a moment before its title and rockets are on it.
-        splash = settled(left, top, right, bottom, lambda picture: colours(picture) > 8)
+        splash = settled(screenshot, left, top, right, bottom, lambda picture: colours(picture) > 8)
         self.assertTrue(splash, "the splash was not painted")
         keep(splash, "splash.png", changed)
         xdotool("mousemove", (left + right) // 2, (top + bottom) // 2, "click", 1)
@@ -90,7 +36,7 @@ class Pictures(harness.E2ETest):
         # The tip shows above the icon, left of it when the icon is at the screen's edge. The
         # icon itself is left out: trayer and Wine sometimes draw it twice, a few pixels apart,
         # when it docks, and the picture would change from run to run.
-        tip = settled(x + w - 200, y - 24, x + w, y - 1)
+        tip = settled(screenshot, x + w - 200, y - 24, x + w, y - 1)
         self.assertTrue(tip, "the tray kept changing")
         keep(tip, "tray-tip.png", changed)
 
@@ -101,7 +47,7 @@ class Pictures(harness.E2ETest):
         self.assertTrue(wait_until(lambda: p.probe_out("focus") == str(COMMAND1), 5),
                         "the focus did not reach OK")
         form = tuple(map(int, p.probe_out("formrect").split()[:4]))
-        window = settled(*form)
+        window = settled(screenshot, *form)
         self.assertTrue(window, "the window kept changing")
         keep(window, "settings-window.png", changed)
         print("%d of 3 pictures changed%s" % (len(changed), ": " + ", ".join(changed)

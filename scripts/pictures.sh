@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Takes the README's pictures (docs/*.png) from the real program under Wine in a virtual
-# display, and says which of them changed.
+# Takes the README's pictures (docs/*.png) from the real programs, the Windows one under Wine and
+# the native Linux one, each in a virtual display, and says which of them changed.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bash "$ROOT/scripts/setup.sh"
 build_windows
 python3 "$ROOT/e2e/pictures.py"
+build_native
+VEXTORIN_NATIVE_BUILD="$ROOT/build/linux" python3 "$ROOT/e2e/native/pictures.py"
