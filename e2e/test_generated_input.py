@@ -106,8 +106,9 @@ class GeneratedInputTest(E2ETest):
             raise
         finally:
             # A folder named as the command opens a window that could take the keyboard later.
-            while p.probe("close", "ExplorerWClass").returncode == 0:
-                pass
+            for _ in range(5):
+                if p.probe("close", "ExplorerWClass").returncode != 0:
+                    break
             p.stop()
             self.programs.remove(p)
 

@@ -31,8 +31,8 @@ def main(argv):
         return 2
     lines = ["// Made by res/make_qt_art.py from the pixel maps; do not edit.", "#pragma once",
              "#include <cstdint>", "namespace vx::qt {"]
-    for spec in argv[2:]:
-        name, path = spec.split("=", 1)
+    for arg in argv[2:]:
+        name, path = arg.split("=", 1)
         img = make_art.parse_map(path)
         values = ",".join("0x%08x" % p for p in pixels(img))
         lines.append("inline constexpr int k%sWidth = %d, k%sHeight = %d;"

@@ -63,28 +63,25 @@ TEST_F(LauncherTest, NotFoundFallsBackToTheCommandLine) {
   EXPECT_FALSE(launcher().ErrorShown);
 }
 
-TEST_F(LauncherTest, TooLongForTheShellGoesStraightToTheCommandLine) {
+TEST_F(LauncherTest, FailureBoxNamesALongCommandInPart) {
   std::wstring line = L"cmd /c echo " + std::wstring(3000, L'a') + L" > out.txt";
-  std::wstring path259 = L"C:\\" + std::wstring(256, L'p');
-  Use(path259, 1);
-  launcher().RunCommand();
-  EXPECT_EQ(fake.shellCalls.size(), 1u) << "a name of 259 bytes is still the shell's";
-
-  Use(path259 + L"q", 1);
-  launcher().RunCommand();
-  EXPECT_EQ(fake.shellCalls.size(), 1u);
   Use(line, 1);
-  launcher().RunCommand();
-  EXPECT_EQ(fake.shellCalls.size(), 1u);
-  ASSERT_EQ(fake.starts.size(), 2u);
-  EXPECT_EQ(fake.starts[1], test::Narrow(line));
-  EXPECT_TRUE(fake.boxes.empty());
-
+  fake.shellResults = {2};
   fake.startResults = {false};
   launcher().RunCommand();
+  EXPECT_EQ(fake.starts, std::vector<std::string>{test::Narrow(line)}) << "started whole";
   ASSERT_EQ(fake.boxes.size(), 1u);
   EXPECT_EQ(fake.boxes[0].prompt, L"Could not run : \"" + line.substr(0, 120) + L"...\"")
       << "a box as long as the command would not fit on the screen";
+
+  std::wstring exactly(120, L'b');  // one that fits is named whole
+  Use(exactly, 1);
+  launcher().ErrorShown = false;
+  fake.shellResults = {2};
+  fake.startResults = {false};
+  launcher().RunCommand();
+  ASSERT_EQ(fake.boxes.size(), 2u);
+  EXPECT_EQ(fake.boxes[1].prompt, L"Could not run : \"" + exactly + L"\"");
 }
 
 TEST_F(LauncherTest, OtherShellErrorsShowNothingAndClearTheFlag) {

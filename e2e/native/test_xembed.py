@@ -13,6 +13,7 @@ class SplashTest(NativeTest):
         started = time.monotonic()
         p.start(wait_for_icon=False, close_splash=False)
         rect = wait_until(lambda: window_rect("Form2"), 5, 0.02)
+        seen = time.monotonic()
         self.assertTrue(rect, "no splash")
         screenshot("native-splash")
         left, top, w, h = rect
@@ -21,10 +22,12 @@ class SplashTest(NativeTest):
         self.assertLessEqual(abs(top + h / 2 - 384), 1)
         self.assertFalse(os.path.exists(p.cfg), "settings touched while the splash is up")
         self.assertTrue(wait_until(lambda: window_rect("Form2") is None, 6))
-        shown_for = time.monotonic() - started
+        closed = time.monotonic()
         self.assertTrue(wait_until(lambda: p.read() == b"\r\n15\r\n", 5))
-        self.assertGreater(shown_for, 2.9)
-        self.assertLess(shown_for, 4.5)
+        # Three seconds from its start: never sooner, and no later than three seconds after it
+        # was seen, however long the program took to start.
+        self.assertGreater(closed - started, 2.9)
+        self.assertLess(closed - seen, 4.0)
         self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, 5), "no icon was docked")
 
     def test_a_click_closes_it_at_once(self):

@@ -13,11 +13,8 @@ void Launcher::RunCommand() {
 
   if (folder_.empty()) folder_ = p_.ansi.ToAnsi(p_.process.ProgramFolder());
   std::string command = p_.ansi.ToAnsi(CommandLine);
-  // So long a text can only be a command line: it goes straight to the command-line start.
-  intptr_t result = command.size() >= kShellPathLimit
-                        ? kSeErrFnf
-                        : p_.shell.Execute(p_.window.NativeHandle(), "open", command, nullptr,
-                                           folder_, kSwMinimize);
+  intptr_t result =
+      p_.shell.Execute(p_.window.NativeHandle(), "open", command, nullptr, folder_, kSwMinimize);
   if (result != kSeErrFnf) {
     ErrorShown = false;
     return;
@@ -32,8 +29,8 @@ void Launcher::RunCommand() {
   // A very long command is cut, or the box grows past the screen and hides its own text.
   std::wstring shown = CommandLine;
   if (shown.size() > kBoxCommandChars) {
-    bool pairCut = sizeof(wchar_t) == 2 && shown[kBoxCommandChars - 1] >= 0xD800 &&
-                   shown[kBoxCommandChars - 1] <= 0xDBFF;
+    wchar_t last = shown[kBoxCommandChars - 1];
+    bool pairCut = sizeof(wchar_t) == 2 && last >= 0xD800 && last <= 0xDBFF;
     shown.resize(kBoxCommandChars - (pairCut ? 1 : 0));
     shown += L"...";
   }

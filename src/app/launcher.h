@@ -9,8 +9,6 @@ namespace vx {
 
 inline constexpr int kSwMinimize = 6;
 inline constexpr intptr_t kSeErrFnf = 2;
-// The ANSI shell open cannot take a file name this long, and some shells fail on one badly.
-inline constexpr size_t kShellPathLimit = 260;
 // How much of a command the failure box names.
 inline constexpr size_t kBoxCommandChars = 120;
 

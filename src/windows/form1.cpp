@@ -22,9 +22,10 @@ std::wstring NameCharacters(std::wstring_view characters) {
     uint32_t code = static_cast<uint32_t>(characters[i]);
     size_t length = 1;
     // Outside the basic plane a character is two UTF-16 units on Windows.
-    if (sizeof(wchar_t) == 2 && code >= 0xD800 && code <= 0xDBFF && i + 1 < characters.size()) {
-      code =
-          0x10000 + ((code - 0xD800) << 10) + (static_cast<uint32_t>(characters[i + 1]) - 0xDC00);
+    uint32_t next = i + 1 < characters.size() ? static_cast<uint32_t>(characters[i + 1]) : 0;
+    if (sizeof(wchar_t) == 2 && code >= 0xD800 && code <= 0xDBFF && next >= 0xDC00 &&
+        next <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
       length = 2;
     }
     std::wstring hex;

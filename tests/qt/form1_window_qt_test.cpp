@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,7 +26,8 @@ struct BoxSeen {
 };
 
 // Answers the next message box as a user would, once it is up, and notes what it said.
-void AnswerNextBox(BoxSeen& seen, QMessageBox::StandardButton button) {
+// Returns the watch, so a test that expects no box can stop it.
+QTimer* AnswerNextBox(BoxSeen& seen, QMessageBox::StandardButton button) {
   auto* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, [poll, &seen, button] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -39,6 +41,7 @@ void AnswerNextBox(BoxSeen& seen, QMessageBox::StandardButton button) {
     box->button(button)->click();
   });
   poll->start(10);
+  return poll;
 }
 
 // The real window, tray and services in a folder of their own; the settings file lives there.
@@ -101,9 +104,10 @@ TEST_F(Form1WindowTest, RevealShowsTheBorderlessTopmostWindowCentredWithItsGradi
   // A tool window: no taskbar entry.
   EXPECT_EQ(window_.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
   EXPECT_TRUE(window_.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
-  EXPECT_TRUE(window_.text1()->hasFocus());
 
+  // A widget has the focus only once its window is active, which X grants a moment later.
   ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window_; }));
+  EXPECT_TRUE(window_.text1()->hasFocus());
   QImage shot = window_.grab().toImage();
   EXPECT_EQ(QColor(shot.pixel(window_.width() / 2, 2)), QColor(0, 50, 255));
   QColor bottom(shot.pixel(window_.width() / 2, window_.height() - 2));
@@ -111,9 +115,10 @@ TEST_F(Form1WindowTest, RevealShowsTheBorderlessTopmostWindowCentredWithItsGradi
   EXPECT_EQ(bottom.green(), 50);
   EXPECT_LT(bottom.blue(), 120);
 
-  QPoint before = window_.pos();
-  window_.TrayActivated();  // a click while shown changes nothing
-  EXPECT_EQ(window_.pos(), before);
+  // A click while shown changes nothing: a reveal would set the unit label afresh.
+  window_.SetLabel3(L"marker");
+  window_.TrayActivated();
+  EXPECT_EQ(window_.label(3)->text(), "marker");
   EXPECT_TRUE(window_.isVisible());
 }
 
@@ -236,9 +241,16 @@ TEST_F(Form1WindowTest, FailedCommandIsReportedOncePerCommand) {
   EXPECT_EQ(box.count, 1);
   EXPECT_EQ(box.title, "Vextorin Error");
   EXPECT_EQ(box.text, "Could not run : \"no_such_program_here --flag\"");
+  // A second box would be answered here, and counted, rather than wait for ever.
+  BoxSeen second;
+  QPointer<QTimer> watch = AnswerNextBox(second, QMessageBox::Ok);
   form_.launcher().RunCommand();
   QTest::qWait(50);
-  EXPECT_EQ(box.count, 1);
+  EXPECT_EQ(second.count, 0);
+  if (watch) {
+    watch->stop();
+    watch->deleteLater();
+  }
 }
 
 TEST_F(Form1WindowTest, SplashStaysUntilAClickThenTheSettingsAreRead) {

@@ -244,8 +244,10 @@ class ShellOpen : public InFolder {
 
 TEST_F(ShellOpen, ExistingExecutableIsStartedInTheGivenFolder) {
   Spit(Path("job.sh"), "#!/bin/sh\npwd > '" + Path("ran") + "'\n", true);
-  EXPECT_EQ(Open("job.sh"), kShellOk);
-  EXPECT_EQ(WaitForFile(Path("ran")), Path("") + "\n");
+  // Not the current folder, so that a start that ignores the folder shows.
+  ASSERT_EQ(::mkdir(Path("given").c_str(), 0755), 0);
+  EXPECT_EQ(shell_.Execute(0, "open", "job.sh", nullptr, Path("given"), 6), kShellOk);
+  EXPECT_EQ(WaitForFile(Path("ran")), Path("given") + "\n");
   EXPECT_EQ(Slurp(Path("opened")), "");
 }
 

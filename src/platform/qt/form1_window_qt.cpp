@@ -382,12 +382,10 @@ void Form1Window::paintEvent(QPaintEvent*) {
 }
 
 void Form1Window::closeEvent(QCloseEvent* e) {
+  // The window manager's close (Alt+F4) is ignored, as on Windows: the close glyph, with its
+  // question, is the way out. A session's end takes the X and bus connections, and the icon
+  // with them.
   e->ignore();
-  if (!form_) return;
-  // Asked from outside (the window manager, a session end): leave no icon behind.
-  form_->Unload();
-  DestroyWindow();
-  EndProcess();
 }
 
 }  // namespace vx::qt

@@ -162,7 +162,11 @@ IoResult FileServiceQt::Read(std::string_view name, std::string& bytes, size_t l
 }
 
 IoResult FileServiceQt::WriteFlushed(std::string_view name, std::string_view bytes) {
-  Fd file(::open(std::string(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  // A fresh file every time: whatever stands under the name (a link, a pipe) is never written
+  // through or waited on.
+  std::string path(name);
+  ::unlink(path.c_str());
+  Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (file.get() < 0) return IoResult::Fail(Reason(errno));
   size_t done = 0;
   while (done < bytes.size()) {

@@ -59,20 +59,28 @@ std::wstring AnsiCodecWin::FromAnsi(std::string_view bytes) {
 }
 
 std::wstring AnsiCodecWin::Unrepresentable(std::wstring_view text) {
+  // UTF-8 holds every character; it refuses the flags and the default-character test below.
+  bool utf8 = GetACP() == CP_UTF8;
   std::wstring missing;
   for (size_t i = 0; i < text.size(); ++i) {
     // A character outside the basic plane is a surrogate pair: judged, and named, whole.
-    size_t length = IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() ? 2 : 1;
-    std::wstring_view character = text.substr(i, length);
+    size_t length =
+        IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1]) ? 2 : 1;
+    std::wstring character(text.substr(i, length));
+    i += length - 1;
     BOOL usedDefault = FALSE;
     char bytes[8];
-    int size =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, character.data(),
-                            static_cast<int>(length), bytes, sizeof bytes, nullptr, &usedDefault);
-    if ((size == 0 || usedDefault) && missing.find(character) == std::wstring::npos) {
-      missing += character;
+    int size = WideCharToMultiByte(CP_ACP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS,
+                                   character.data(), static_cast<int>(length), bytes, sizeof bytes,
+                                   nullptr, utf8 ? nullptr : &usedDefault);
+    if (size != 0 && !usedDefault) continue;
+    bool named = false;  // whole characters compared, not a part of a pair
+    for (size_t at = 0; at < missing.size() && !named;) {
+      size_t step = IS_HIGH_SURROGATE(missing[at]) && at + 1 < missing.size() ? 2 : 1;
+      named = missing.compare(at, step, character) == 0;
+      at += step;
     }
-    i += length - 1;
+    if (!named) missing += character;
   }
   return missing;
 }
@@ -166,10 +174,27 @@ void InitializeComOnce() {
   if (init) init(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 }
 
+// "scheme:rest" with no spaces, as a long web address is; a drive letter is no scheme.
+bool LooksLikeUrl(const std::string& text) {
+  size_t colon = text.find(':');
+  if (colon < 2 || colon == std::string::npos || text.find(' ') != std::string::npos) return false;
+  for (size_t i = 0; i < colon; ++i) {
+    char c = text[i];
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 intptr_t ShellServiceWin::Execute(uint32_t window, const char* operation, const std::string& file,
                                   const char* parameters, const std::string& directory, int show) {
+  // The ANSI open can never take a file name this long, and Wine's overflows its stack on one:
+  // such a text can only be a command line, which "not found" hands on to.
+  if (file.size() >= MAX_PATH && !LooksLikeUrl(file)) return SE_ERR_FNF;
   InitializeComOnce();
   HINSTANCE result = ShellExecuteA(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)),
                                    operation, file.c_str(), parameters, directory.c_str(), show);
