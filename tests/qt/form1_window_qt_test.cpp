@@ -275,5 +275,14 @@ TEST_F(Form1WindowTest, SplashStaysUntilAClickThenTheSettingsAreRead) {
   EXPECT_EQ(tray_.icon()->toolTip(), "Vextorin (Interval: 15 minutes)");
 }
 
+TEST_F(Form1WindowTest, SplashLeftAloneStaysThreeSecondsNeverLess) {
+  QElapsedTimer took;
+  took.start();
+  form_.Load();
+  EXPECT_GE(took.elapsed(), 3000);
+  EXPECT_LT(took.elapsed(), 4000);
+  EXPECT_EQ(Cfg(), "\r\n15\r\n");
+}
+
 }  // namespace
 }  // namespace vx::qt

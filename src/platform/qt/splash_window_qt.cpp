@@ -23,6 +23,8 @@ SplashWindowQt::SplashWindowQt(int dpi)
   QRect screen = QGuiApplication::primaryScreen()->geometry();
   move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
   timer1_.setSingleShot(true);
+  // A coarse timer may fire up to 5% early; the splash stays its full three seconds.
+  timer1_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer1_, &QTimer::timeout, [this] { splash_.Timer1Timer(); });
 }
 
