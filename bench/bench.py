@@ -12,6 +12,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
+import xsession  # noqa: E402
+from procstat import cpu_ns, rss_kib, wakeups  # noqa: E402
 from harness import BUILD, PROBE, env, tray_icons, wait_until, wine_path, x_viewable, xdotool  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
@@ -32,30 +34,6 @@ def process_of(exe):
     return int(pid[0]) if pid else None
 
 
-def threads(pid):
-    return [os.path.join("/proc", str(pid), "task", t) for t in os.listdir("/proc/%d/task" % pid)]
-
-
-def cpu_ns(pid):
-    return sum(int(open(os.path.join(t, "schedstat")).read().split()[0]) for t in threads(pid))
-
-
-def wakeups(pid):
-    total = 0
-    for t in threads(pid):
-        for line in open(os.path.join(t, "status")):
-            if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                total += int(line.split()[1])
-    return total
-
-
-def rss_kib(pid):
-    for line in open("/proc/%d/status" % pid):
-        if line.startswith("VmRSS"):
-            return int(line.split()[1])
-    return 0
-
-
 def wineserver_pid():
     """The wineserver of our prefix: it works in a folder named after the prefix's device and
     inode, and other prefixes on the machine have their own servers."""
@@ -71,21 +49,7 @@ def wineserver_pid():
     return None
 
 
-_panel = None
-
-
-def icon_docked():
-    """Whether the tray host holds an icon, asking X about the tray panel alone: a cheap poll."""
-    global _panel
-    if _panel is None:
-        m = re.search(r'^\s+(0x[0-9a-f]+) "panel"', harness.xtree(), re.M)
-        if not m:
-            return False
-        _panel = m.group(1)
-    out = subprocess.run(["xwininfo", "-children", "-id", _panel], env=env(), capture_output=True,
-                         text=True).stdout
-    sizes = re.findall(r"\)\s+(\d+)x(\d+)\+", out)
-    return any(int(w) > 1 and int(h) > 1 for w, h in sizes)
+icon_docked = xsession.Panel(env()).holds_icon
 
 
 def probe(folder, *args):

@@ -1,18 +1,17 @@
 """Drives the real vextorin.exe under Wine in a virtual X display with a tray host."""
 
 import os
-import re
-import shutil
 import subprocess
-import sys
-import tempfile
-import time
-import unittest
+
+import xsession
+from xsession import pixel, wait_until  # noqa: F401 (the tests take them from here)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("VEXTORIN_BUILD", os.path.join(ROOT, "build", "win"))
 ARTIFACTS = os.environ.get("VEXTORIN_ARTIFACTS", os.path.join(ROOT, "build", "e2e-artifacts"))
 PREFIX = os.environ.get("WINEPREFIX", os.path.join(ROOT, "build", "wineprefix"))
+
+
 def _free_display():
     for n in range(90, 141):
         if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
@@ -22,6 +21,7 @@ def _free_display():
 
 DISPLAY = os.environ.get("VEXTORIN_E2E_DISPLAY") or _free_display()
 PROBE = os.path.join(BUILD, "probe.exe")
+FORM_TITLE = "Vextorin v1.0 - \u00a9 Vextorin project"
 
 TEXT1, TEXT2, COMMAND1 = 101, 102, 103
 IDOK, IDYES, IDNO = 1, 6, 7
@@ -36,15 +36,6 @@ def env():
     e.update(WINEPREFIX=PREFIX, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
              DISPLAY=DISPLAY)
     return e
-
-
-def wait_until(predicate, timeout, interval=0.1):
-    end = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(interval)
 
 
 # The window names faces that Windows has and Wine does not: the closest free faces stand in
@@ -81,87 +72,34 @@ def prepare_prefix():
     map_fonts()
 
 
-class Display:
-    """One Xvfb screen and one trayer for the whole run."""
-
-    procs = []
+class Display(xsession.Display):
+    display = DISPLAY
+    artifacts = ARTIFACTS
+    env = staticmethod(env)
 
     @classmethod
-    def start(cls):
-        if cls.procs:
-            return
-        os.makedirs(ARTIFACTS, exist_ok=True)
+    def before(cls):
         subprocess.run(["wineserver", "-k"], env=env(), stderr=subprocess.DEVNULL)
-        with cls.log("xvfb") as log:
-            xvfb = subprocess.Popen(
-                ["Xvfb", DISPLAY, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                stdout=subprocess.DEVNULL, stderr=log)
-        cls.procs.append(xvfb)
-        if not wait_until(lambda: xvfb.poll() is not None or subprocess.run(
-                ["xdpyinfo"], env=env(), stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL).returncode == 0, 10) or xvfb.poll() is not None:
-            cls.fail_start("Xvfb did not come up on display %s" % DISPLAY, xvfb, "xvfb")
-        with cls.log("trayer") as log:
-            trayer = subprocess.Popen(
-                ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
-                 "--width", "200", "--heighttype", "pixel", "--height", "32", "--transparent",
-                 "false", "--tint", "0x808080"], env=env(), stdout=subprocess.DEVNULL, stderr=log)
-        cls.procs.append(trayer)
-        if not wait_until(lambda: trayer.poll() is not None or "panel" in xtree(), 10) or \
-                trayer.poll() is not None:
-            cls.fail_start("the tray host (trayer) did not come up on display %s" % DISPLAY, trayer,
-                           "trayer")
+
+    @classmethod
+    def after(cls):
         prepare_prefix()
         # The first Wine program of a session brings up the wineserver and the shell: slow.
         subprocess.run(["wine", PROBE, "form"], env=env(), stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=300)
 
-    @staticmethod
-    def log(name):
-        return open(os.path.join(ARTIFACTS, name + ".log"), "wb")
-
     @classmethod
-    def fail_start(cls, what, proc, name):
-        """Stops what was started and says which part of the display did not come up, and why."""
-        ended = proc.poll()
-        cls.stop()
-        with open(os.path.join(ARTIFACTS, name + ".log"), "rb") as f:
-            said = f.read()[-2000:].decode(errors="replace").strip()
-        state = ("it ended with exit code %s" % ended if ended is not None
-                 else "it did not answer within 10 s")
-        raise RuntimeError("%s; %s. It said: %s" % (what, state, said or "nothing"))
-
-    @classmethod
-    def stop(cls):
+    def cleanup(cls):
         subprocess.run(["wineserver", "-k"], env=env(), stderr=subprocess.DEVNULL)
-        for p in reversed(cls.procs):
-            p.terminate()
-            p.wait(10)
-        cls.procs = []
 
 
 def xtree():
-    return subprocess.run(["xwininfo", "-root", "-tree"], env=env(), capture_output=True,
-                          text=True).stdout
+    return xsession.xtree(env())
 
 
 def tray_icons():
     """Screen rectangles of the icons docked in the tray host."""
-    icons = []
-    lines = xtree().splitlines()
-    inside = False
-    for line in lines:
-        if '"panel"' in line:
-            inside = True
-            continue
-        if inside:
-            if re.match(r"^\s{5}0x", line):  # the next top-level window
-                break
-            m = re.search(r'\("explorer\.exe" "explorer\.exe"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)', line)
-            if m:
-                w, h, x, y = map(int, m.groups())
-                icons.append((x, y, w, h))
-    return icons
+    return xsession.docked_icons(env(), r'"explorer\.exe" "explorer\.exe"')
 
 
 def x_viewable(title):
@@ -172,40 +110,21 @@ def x_viewable(title):
 
 
 def screenshot(name):
-    path = os.path.join(ARTIFACTS, name + ".png")
-    subprocess.run(["import", "-window", "root", path], env=env(), stderr=subprocess.DEVNULL)
-    return path
-
-
-def pixel(path, x, y):
-    out = subprocess.run(["convert", path, "-format", "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]",
-                          "-crop", "1x1+%d+%d" % (x, y), "info:"], capture_output=True,
-                         text=True).stdout
-    return tuple(int(v) for v in out.split())
+    return xsession.screenshot(env(), ARTIFACTS, name)
 
 
 def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], env=env(), check=True)
+    xsession.xdotool(env(), *args)
 
 
-class Program:
+class Program(xsession.TrayProgram):
     """One run of vextorin.exe in its own fresh folder."""
 
     def __init__(self, test, exe="vextorin.exe", settings=None):
-        self.test = test
-        self.folder = tempfile.mkdtemp(prefix="vextorin-e2e-")
-        self.exe_path = os.path.join(BUILD, exe)
-        if settings is not None:
-            with open(self.cfg, "wb") as f:
-                f.write(settings)
-        self.proc = None
+        super().__init__(test, os.path.join(BUILD, exe), "vextorin-e2e-", settings)
 
-    @property
-    def cfg(self):
-        return os.path.join(self.folder, "vextorin.cfg")
-
-    def path(self, name):
-        return os.path.join(self.folder, name)
+    tray_icons = staticmethod(tray_icons)
+    xdotool = staticmethod(xdotool)
 
     def start(self, wait_for_icon=True, close_splash=True):
         icons_before = len(tray_icons())
@@ -242,9 +161,6 @@ class Program:
         r = self.probe("text", control)
         return r.stdout.rstrip("\r\n") if r.returncode == 0 else None
 
-    def running(self):
-        return self.proc is not None and self.proc.poll() is None
-
     def visible(self):
         return self.probe_out("visible") == "1"
 
@@ -265,71 +181,31 @@ class Program:
         x, y = self.control_center(control)
         xdotool("mousemove", x, y, "click", 1)
 
-    def enter_text(self, control, text):
-        """Clicks a field and types over its text, as a user would, until the field shows it.
-
-        Under Xvfb a key now and then reaches the window late or not at all; one more try keeps
-        that from passing for a fault of the program, and a field that never shows the text fails.
-        """
-        for attempt in range(2):
-            self.click_control(control)
-            xdotool("key", "ctrl+a", "BackSpace")
-            xdotool("type", "--delay", "20", text)
-            if wait_until(lambda: self.field_text(control) == text, 5):
-                return
-            print("retyping: the field read %r" % self.field_text(control), file=sys.stderr)
-        self.test.fail("the field reads %r after typing %r" % (self.field_text(control), text))
-
-    def icon(self):
-        icons = tray_icons()
-        self.test.assertTrue(icons, "no docked icon")
-        return icons[-1]
-
-    def click_icon(self):
-        x, y, w, h = self.icon()
-        xdotool("mousemove", x + w // 2, y + h // 2, "click", 1)
-
     def reveal(self):
-        self.click_icon()
-        self.test.assertTrue(wait_until(self.visible, 10), "the window did not appear")
+        super().reveal()
+        # Wine calls the window visible a moment before X shows it; a click before then is lost.
+        self.test.assertTrue(wait_until(lambda: xsession.window_rect(env(), FORM_TITLE), 10),
+                             "X did not show the window")
 
-    def read_cfg(self):
-        try:
-            with open(self.cfg, "rb") as f:
-                return f.read()
-        except OSError:
-            return None
+    def enter_text(self, control, text):
+        """Clicks a field and types over its text, as a user would, once the click gave it the focus."""
+        self.click_control(control)
+        self.test.assertTrue(wait_until(lambda: self.probe_out("focus") == str(control), 10),
+                             "the click did not give control %d the focus" % control)
+        xdotool("key", "ctrl+a", "BackSpace")
+        xdotool("type", "--delay", "20", text)
+        self.test.assertTrue(wait_until(lambda: self.field_text(control) == text, 10),
+                             "the field reads %r after typing %r" % (self.field_text(control), text))
 
-    def stop(self):
-        if self.running():
-            self.probe("close")
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(10)
-        wait_until(lambda: not tray_icons(), 5)
-        shutil.rmtree(self.folder, ignore_errors=True)
+    def end(self):
+        self.probe("close")
 
 
-class E2ETest(unittest.TestCase):
+class E2ETest(xsession.SuiteTest):
     """Each test gets the shared display and cleans up the programs it started."""
 
-    @classmethod
-    def setUpClass(cls):
-        Display.start()
-
-    def setUp(self):
-        self.programs = []
-
-    def tearDown(self):
-        for p in self.programs:
-            p.stop()
-
-    def program(self, **kwargs):
-        p = Program(self, **kwargs)
-        self.programs.append(p)
-        return p
+    display = Display
+    program_class = Program
 
     def marking_program(self, exe):
         """A program whose command, run every minute, appends a line to marks.txt."""

@@ -7,18 +7,10 @@ unchanged picture leaves git quiet.
 import os
 import subprocess
 import tempfile
-import time
+
+from xsession import wait_until
 
 DOCS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "docs")
-
-
-def wait_until(predicate, timeout, interval=0.1):
-    end = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(interval)
 
 
 def crop(shot, left, top, right, bottom):

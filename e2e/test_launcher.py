@@ -7,7 +7,7 @@ from harness import E2ETest, IDOK, PROBE, wait_until, wine_path
 class LauncherTest(E2ETest):
     def test_first_start_in_empty_folder_writes_the_defaults(self):
         p = self.program().start()
-        self.assertEqual(wait_until(p.read_cfg, 10), b"\r\n15\r\n")
+        self.assertEqual(wait_until(p.read, 10), b"\r\n15\r\n")
         self.assertTrue(p.running())
         self.assertEqual(p.box_count("Vextorin Error"), 0)
 

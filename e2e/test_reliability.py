@@ -22,8 +22,8 @@ class HeldFileTest(E2ETest):
         holder = self.hold(p, 500)
         p.click_control(COMMAND1)
         holder.wait(20)
-        self.assertTrue(wait_until(lambda: p.read_cfg() == b"after_hold.exe\r\n15\r\n", 10),
-                        p.read_cfg())
+        self.assertTrue(wait_until(lambda: p.read() == b"after_hold.exe\r\n15\r\n", 10),
+                        p.read())
         self.assertEqual(p.box_count("Vextorin"), 0)
 
     def test_save_against_a_long_hold_is_reported_and_the_old_file_kept(self):
@@ -34,7 +34,7 @@ class HeldFileTest(E2ETest):
         text = wait_until(lambda: p.box_text("Vextorin"), 10)
         self.assertIsNotNone(text, "the failed save was not reported")
         self.assertIn("vextorin.cfg", text)
-        self.assertEqual(p.read_cfg(), b"\r\n15\r\n")
+        self.assertEqual(p.read(), b"\r\n15\r\n")
         p.press("Vextorin", IDOK)
         holder.wait(20)
         self.assertFalse(os.path.exists(p.path("vextorin.cfg.tmp")))

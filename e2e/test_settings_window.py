@@ -37,8 +37,8 @@ class SettingsWindowTest(E2ETest):
         p.enter_text(TEXT2, "2.5")
         p.click_control(COMMAND1)
         self.assertTrue(wait_until(lambda: not p.visible(), 5), "OK did not hide the window")
-        wait_until(lambda: p.read_cfg() == b"cmd /c exit\r\n2.5\r\n", 5)
-        self.assertEqual(p.read_cfg(), b"cmd /c exit\r\n2.5\r\n")
+        wait_until(lambda: p.read() == b"cmd /c exit\r\n2.5\r\n", 5)
+        self.assertEqual(p.read(), b"cmd /c exit\r\n2.5\r\n")
         self.assertFalse(os.path.exists(p.path("vextorin.cfg.tmp")))
         # The tip follows the new interval: hovering shows it.
         x, y, w, h = p.icon()
@@ -58,7 +58,7 @@ class SettingsWindowTest(E2ETest):
         p.enter_text(TEXT1, "calc_not_here.exe")
         xdotool("key", "Return")
         self.assertTrue(wait_until(lambda: not p.visible(), 5))
-        self.assertTrue(wait_until(lambda: p.read_cfg() == b"calc_not_here.exe\r\n15\r\n", 5))
+        self.assertTrue(wait_until(lambda: p.read() == b"calc_not_here.exe\r\n15\r\n", 5))
 
     def test_invalid_interval_is_refused_with_a_box_and_reset(self):
         p = self.start(b"\r\n15\r\n")
@@ -72,7 +72,7 @@ class SettingsWindowTest(E2ETest):
         self.assertTrue(wait_until(lambda: p.field_text(TEXT2) == "15", 5))
         time.sleep(0.5)
         self.assertTrue(p.visible(), "OK went ahead with the rejected value")
-        self.assertEqual(p.read_cfg(), b"\r\n15\r\n")
+        self.assertEqual(p.read(), b"\r\n15\r\n")
 
     def test_about_box(self):
         p = self.start(b"\r\n15\r\n")

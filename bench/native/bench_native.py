@@ -13,7 +13,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "e2e", "native"))
+sys.path.insert(0, os.path.join(HERE, ".."))
 import harness  # noqa: E402
+import xsession  # noqa: E402
+from procstat import cpu_ns, rss_kib, wakeups  # noqa: E402
 from harness import BUILD, FORM_TITLE, env, run, wait_until, window_rect, xdotool  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
@@ -24,44 +27,7 @@ README = os.path.join(harness.ROOT, "README.md")
 PRODUCT = ("vextorin", "vextorin", "vextorin_20ms")
 REFERENCE = ("reference", "bench_reference_qt", "bench_reference_qt_20ms")
 
-
-def threads(pid):
-    return [os.path.join("/proc", str(pid), "task", t) for t in os.listdir("/proc/%d/task" % pid)]
-
-
-def cpu_ns(pid):
-    return sum(int(open(os.path.join(t, "schedstat")).read().split()[0]) for t in threads(pid))
-
-
-def wakeups(pid):
-    total = 0
-    for t in threads(pid):
-        for line in open(os.path.join(t, "status")):
-            if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                total += int(line.split()[1])
-    return total
-
-
-def rss_kib(pid):
-    for line in open("/proc/%d/status" % pid):
-        if line.startswith("VmRSS"):
-            return int(line.split()[1])
-    return 0
-
-
-_panel = None
-
-
-def icon_docked():
-    """Whether trayer holds an icon, asking X about the tray panel alone: a cheap poll."""
-    global _panel
-    if _panel is None:
-        m = re.search(r'^\s+(0x[0-9a-f]+) "panel"', harness.xtree(), re.M)
-        if not m:
-            return False
-        _panel = m.group(1)
-    out = run("xwininfo", "-children", "-id", _panel).stdout
-    return any(int(w) > 1 and int(h) > 1 for w, h in re.findall(r"\)\s+(\d+)x(\d+)\+", out))
+icon_docked = xsession.Panel(env()).holds_icon
 
 
 class Run:

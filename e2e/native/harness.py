@@ -5,9 +5,12 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
-import time
-import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import xsession  # noqa: E402
+from xsession import pixel, wait_until  # noqa: E402,F401 (the tests take them from here)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.environ.get("VEXTORIN_NATIVE_BUILD", os.path.join(ROOT, "build", "native"))
@@ -42,56 +45,26 @@ def env(**extra):
     return e
 
 
-def wait_until(predicate, timeout, interval=0.05):
-    end = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(interval)
-
-
 def run(*args, **kwargs):
     return subprocess.run([str(a) for a in args], env=kwargs.pop("env", env()), capture_output=True,
                           text=True, **kwargs)
 
 
 def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], env=env(), check=True)
+    xsession.xdotool(env(), *args)
 
 
 def xtree():
-    return run("xwininfo", "-root", "-tree").stdout
+    return xsession.xtree(env())
 
 
 def tray_icons():
     """Screen rectangles of our icons docked in trayer."""
-    icons = []
-    inside = False
-    for line in xtree().splitlines():
-        if '"panel"' in line:
-            inside = True
-            continue
-        if inside:
-            if re.match(r"^\s{5}0x", line):  # the next top-level window
-                break
-            m = re.search(r'\("vextorin[^"]*" "Vextorin"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)', line)
-            if m:
-                w, h, x, y = map(int, m.groups())
-                icons.append((x, y, w, h))
-    return icons
+    return xsession.docked_icons(env(), r'"vextorin[^"]*" "Vextorin"')
 
 
 def window_rect(title):
-    """(left, top, width, height) of the viewable top-level window with this exact title."""
-    for wid in run("xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)).stdout.split():
-        out = run("xwininfo", "-id", wid).stdout
-        if "IsViewable" not in out:
-            continue
-        values = {k: int(v) for k, v in re.findall(r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)", out)}
-        return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"],
-                values["Height"])
-    return None
+    return xsession.window_rect(env(), title)
 
 
 def box_count(title):
@@ -99,45 +72,16 @@ def box_count(title):
 
 
 def screenshot(name):
-    os.makedirs(ARTIFACTS, exist_ok=True)
-    path = os.path.join(ARTIFACTS, name + ".png")
-    subprocess.run(["import", "-window", "root", path], env=env(), stderr=subprocess.DEVNULL)
-    return path
+    return xsession.screenshot(env(), ARTIFACTS, name)
 
 
-def pixel(path, x, y):
-    out = subprocess.run(["convert", path, "-format", "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]",
-                          "-crop", "1x1+%d+%d" % (x, y), "info:"], capture_output=True, text=True).stdout
-    return tuple(int(v) for v in out.split())
-
-
-class Display:
-    """One Xvfb screen and one trayer for the whole run."""
-
-    procs = []
+class Display(xsession.Display):
+    display = DISPLAY
+    artifacts = ARTIFACTS
+    env = staticmethod(env)
 
     @classmethod
-    def start(cls, tray=True):
-        if cls.procs:
-            return
-        cls.procs.append(subprocess.Popen(
-            ["Xvfb", DISPLAY, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        if not wait_until(lambda: run("xdpyinfo").returncode == 0, 10):
-            raise RuntimeError("Xvfb did not come up on " + DISPLAY)
-        cls.procs.append(subprocess.Popen(
-            ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width",
-             "200", "--heighttype", "pixel", "--height", "32", "--transparent", "false",
-             "--tint", "0x808080"], env=env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        if not wait_until(lambda: "panel" in xtree(), 10):
-            raise RuntimeError("trayer did not come up")
-
-    @classmethod
-    def stop(cls):
-        for p in reversed(cls.procs):
-            p.terminate()
-            p.wait(10)
-        cls.procs = []
+    def cleanup(cls):
         shutil.rmtree(RUNTIME, ignore_errors=True)
 
 
@@ -198,25 +142,15 @@ class Bus:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-class Program:
+class Program(xsession.TrayProgram):
     """One run of the native vextorin in its own fresh folder."""
 
     def __init__(self, test, exe="vextorin", settings=None, extra_env=None):
-        self.test = test
-        self.folder = tempfile.mkdtemp(prefix="vextorin-native-e2e-")
-        self.exe_path = os.path.join(BUILD, exe)
+        super().__init__(test, os.path.join(BUILD, exe), "vextorin-native-e2e-", settings)
         self.extra_env = extra_env or {}
-        if settings is not None:
-            with open(self.cfg, "wb") as f:
-                f.write(settings)
-        self.proc = None
 
-    @property
-    def cfg(self):
-        return os.path.join(self.folder, "vextorin.cfg")
-
-    def path(self, name):
-        return os.path.join(self.folder, name)
+    tray_icons = staticmethod(tray_icons)
+    xdotool = staticmethod(xdotool)
 
     def start(self, bus=None, wait_for_icon=True, close_splash=True):
         icons_before = len(tray_icons())
@@ -233,9 +167,6 @@ class Program:
                                  "no icon was docked")
         return self
 
-    def running(self):
-        return self.proc is not None and self.proc.poll() is None
-
     def rect(self):
         return window_rect(FORM_TITLE)
 
@@ -251,53 +182,12 @@ class Program:
         xdotool("key", "ctrl+a", "BackSpace")
         xdotool("type", "--delay", "10", text)
 
-    def icon(self):
-        icons = tray_icons()
-        self.test.assertTrue(icons, "no docked icon")
-        return icons[-1]
-
-    def click_icon(self):
-        x, y, w, h = self.icon()
-        xdotool("mousemove", x + w // 2, y + h // 2, "click", 1)
-
-    def reveal(self):
-        self.click_icon()
-        self.test.assertTrue(wait_until(self.visible, 10), "the window did not appear")
-
-    def read(self, name="vextorin.cfg"):
-        try:
-            with open(self.path(name), "rb") as f:
-                return f.read()
-        except OSError:
-            return None
-
-    def stop(self):
-        if self.running():
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(10)
-        wait_until(lambda: not tray_icons(), 5)
-        shutil.rmtree(self.folder, ignore_errors=True)
+    def end(self):
+        self.proc.terminate()
 
 
-class NativeTest(unittest.TestCase):
+class NativeTest(xsession.SuiteTest):
     """Each test gets the shared display and cleans up the programs it started."""
 
-    @classmethod
-    def setUpClass(cls):
-        Display.start()
-
-    def setUp(self):
-        self.programs = []
-
-    def tearDown(self):
-        for p in self.programs:
-            p.stop()
-
-    def program(self, **kwargs):
-        p = Program(self, **kwargs)
-        self.programs.append(p)
-        return p
+    display = Display
+    program_class = Program

@@ -3,15 +3,12 @@
 Run through scripts/pictures.sh, which builds the program first.
 """
 
-import os
 import sys
 import unittest
 
 import harness
 from harness import TEXT1, screenshot, wait_until, window_rect, xdotool
-
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from picture_files import colours, keep, settled  # noqa: E402
+from picture_files import colours, keep, settled  # harness puts the shared helpers on the path
 
 
 class NativePictures(harness.NativeTest):

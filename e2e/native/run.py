@@ -2,18 +2,11 @@
 
 import os
 import sys
-import unittest
 
 import harness
+import xsession
 
 if __name__ == "__main__":
     pattern = sys.argv[1] if len(sys.argv) > 1 else "test_*.py"
-    suite = unittest.defaultTestLoader.discover(os.path.dirname(os.path.abspath(__file__)),
-                                                pattern=pattern)
-    try:
-        result = unittest.TextTestRunner(verbosity=2).run(suite)
-    finally:
-        harness.Display.stop()
-    failed = len({id(getattr(test, "test_case", test)) for test, _ in result.failures + result.errors})
-    print("e2e-native: %d passed, %d failed" % (result.testsRun - failed, failed))
-    sys.exit(0 if result.wasSuccessful() else 1)
+    sys.exit(xsession.run_suite("e2e-native", os.path.dirname(os.path.abspath(__file__)),
+                                harness.Display, pattern))

@@ -1,0 +1,267 @@
+"""What the Wine suite and the native suite share: one Xvfb screen with trayer, the icons it
+docks, screenshots, and the run of a suite. Each harness binds these to its own environment."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+
+def wait_until(predicate, timeout, interval=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(interval)
+
+
+def xtree(env):
+    return subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True,
+                          text=True).stdout
+
+
+def docked_icons(env, owner):
+    """Screen rectangles of the icons in trayer whose X class is (owner, owner's class)."""
+    pattern = re.compile(r'\(%s\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)' % owner)
+    icons = []
+    inside = False
+    for line in xtree(env).splitlines():
+        if '"panel"' in line:
+            inside = True
+            continue
+        if inside:
+            if re.match(r"^\s{5}0x", line):  # the next top-level window
+                break
+            m = pattern.search(line)
+            if m:
+                w, h, x, y = map(int, m.groups())
+                icons.append((x, y, w, h))
+    return icons
+
+
+class Panel:
+    """trayer's panel, asked alone whether it holds an icon: a poll cheap enough to time a
+    start-up by."""
+
+    def __init__(self, env):
+        self.env = env
+        self.id = None
+
+    def holds_icon(self):
+        if self.id is None:
+            m = re.search(r'^\s+(0x[0-9a-f]+) "panel"', xtree(self.env), re.M)
+            if not m:
+                return False
+            self.id = m.group(1)
+        out = subprocess.run(["xwininfo", "-children", "-id", self.id], env=self.env,
+                             capture_output=True, text=True).stdout
+        return any(int(w) > 1 and int(h) > 1 for w, h in re.findall(r"\)\s+(\d+)x(\d+)\+", out))
+
+
+def window_rect(env, title):
+    """(left, top, width, height) of the viewable top-level window with this exact title."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+                           env=env, capture_output=True, text=True).stdout
+    for wid in found.split():
+        out = subprocess.run(["xwininfo", "-id", wid], env=env, capture_output=True, text=True).stdout
+        if "IsViewable" not in out:
+            continue
+        values = {k: int(v) for k, v in re.findall(r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)", out)}
+        return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"],
+                values["Height"])
+    return None
+
+
+def screenshot(env, folder, name):
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, name + ".png")
+    subprocess.run(["import", "-window", "root", path], env=env, stderr=subprocess.DEVNULL)
+    return path
+
+
+def pixel(path, x, y):
+    out = subprocess.run(["convert", path, "-format", "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]",
+                          "-crop", "1x1+%d+%d" % (x, y), "info:"], capture_output=True,
+                         text=True).stdout
+    return tuple(int(v) for v in out.split())
+
+
+def xdotool(env, *args):
+    subprocess.run(["xdotool", *map(str, args)], env=env, check=True)
+
+
+class Display:
+    """One Xvfb screen and one trayer for the whole run. A harness subclasses it with its
+    display, environment and artifacts folder, and whatever it needs before and after."""
+
+    display = None
+    artifacts = None
+    procs = []
+
+    @staticmethod
+    def env():
+        raise NotImplementedError
+
+    @classmethod
+    def before(cls):
+        pass
+
+    @classmethod
+    def after(cls):
+        pass
+
+    @classmethod
+    def cleanup(cls):
+        pass
+
+    @classmethod
+    def start(cls):
+        if cls.procs:
+            return
+        cls.procs = []
+        os.makedirs(cls.artifacts, exist_ok=True)
+        cls.before()
+        with cls.log("xvfb") as log:
+            xvfb = subprocess.Popen(
+                ["Xvfb", cls.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                stdout=subprocess.DEVNULL, stderr=log)
+        cls.procs.append(xvfb)
+        if not wait_until(lambda: xvfb.poll() is not None or subprocess.run(
+                ["xdpyinfo"], env=cls.env(), stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL).returncode == 0, 10) or xvfb.poll() is not None:
+            cls.fail_start("Xvfb did not come up on display %s" % cls.display, xvfb, "xvfb")
+        with cls.log("trayer") as log:
+            trayer = subprocess.Popen(
+                ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                 "--width", "200", "--heighttype", "pixel", "--height", "32", "--transparent",
+                 "false", "--tint", "0x808080"], env=cls.env(), stdout=subprocess.DEVNULL, stderr=log)
+        cls.procs.append(trayer)
+        if not wait_until(lambda: trayer.poll() is not None or '"panel"' in xtree(cls.env()), 10) or \
+                trayer.poll() is not None:
+            cls.fail_start("the tray host (trayer) did not come up on display %s" % cls.display,
+                           trayer, "trayer")
+        cls.after()
+
+    @classmethod
+    def log(cls, name):
+        return open(os.path.join(cls.artifacts, name + ".log"), "wb")
+
+    @classmethod
+    def fail_start(cls, what, proc, name):
+        """Stops what was started and says which part of the display did not come up, and why."""
+        ended = proc.poll()
+        cls.stop()
+        with open(os.path.join(cls.artifacts, name + ".log"), "rb") as f:
+            said = f.read()[-2000:].decode(errors="replace").strip()
+        state = ("it ended with exit code %s" % ended if ended is not None
+                 else "it did not answer within 10 s")
+        raise RuntimeError("%s; %s. It said: %s" % (what, state, said or "nothing"))
+
+    @classmethod
+    def stop(cls):
+        cls.cleanup()
+        for p in reversed(cls.procs):
+            p.terminate()
+            p.wait(10)
+        cls.procs = []
+
+
+class TrayProgram:
+    """What a run of either program does with its folder and its icon. A harness's Program
+    adds how it starts, how it is asked to end (end()) and how its window is seen (visible())."""
+
+    def __init__(self, test, exe_path, prefix, settings=None):
+        self.test = test
+        self.folder = tempfile.mkdtemp(prefix=prefix)
+        self.exe_path = exe_path
+        if settings is not None:
+            with open(self.cfg, "wb") as f:
+                f.write(settings)
+        self.proc = None
+
+    @property
+    def cfg(self):
+        return os.path.join(self.folder, "vextorin.cfg")
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def read(self, name="vextorin.cfg"):
+        try:
+            with open(self.path(name), "rb") as f:
+                return f.read()
+        except OSError:
+            return None
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def tray_icons(self):
+        raise NotImplementedError
+
+    def icon(self):
+        icons = self.tray_icons()
+        self.test.assertTrue(icons, "no docked icon")
+        return icons[-1]
+
+    def click_icon(self):
+        x, y, w, h = self.icon()
+        self.xdotool("mousemove", x + w // 2, y + h // 2, "click", 1)
+
+    def reveal(self):
+        self.click_icon()
+        self.test.assertTrue(wait_until(self.visible, 10), "the window did not appear")
+
+    def stop(self):
+        if self.running():
+            self.end()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(10)
+        wait_until(lambda: not self.tray_icons(), 5)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class SuiteTest(unittest.TestCase):
+    """Each test gets the shared display and cleans up the programs it started."""
+
+    display = Display
+    program_class = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display.start()
+
+    def setUp(self):
+        self.programs = []
+
+    def tearDown(self):
+        for p in self.programs:
+            p.stop()
+
+    def program(self, **kwargs):
+        p = self.program_class(self, **kwargs)
+        self.programs.append(p)
+        return p
+
+
+def run_suite(label, folder, display, pattern):
+    """Runs the tests in folder and closes with one 'label: N passed, N failed' line."""
+    suite = unittest.defaultTestLoader.discover(folder, pattern=pattern)
+    try:
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+    finally:
+        display.stop()
+    # Subtests report one failure each; count the tests they belong to. A class whose set-up
+    # failed ran none of its tests and counts once.
+    owners = [getattr(test, "test_case", test) for test, _ in result.failures + result.errors]
+    failed = {id(t) for t in owners if isinstance(t, unittest.TestCase)}
+    not_run = sum(1 for t in owners if not isinstance(t, unittest.TestCase))
+    print("%s: %d passed, %d failed" % (label, result.testsRun - len(failed), len(failed) + not_run))
+    return 0 if result.wasSuccessful() else 1
