@@ -22,6 +22,8 @@ def _free_display():
 DISPLAY = os.environ.get("VEXTORIN_E2E_DISPLAY") or _free_display()
 PROBE = os.path.join(BUILD, "probe.exe")
 FORM_TITLE = "Vextorin v1.0 - \u00a9 Vextorin project"
+# Characters beyond ASCII that the tests type: they get keys of their own before Wine starts.
+KEYS_BEYOND_ASCII = "\u65e5\u672c"
 
 TEXT1, TEXT2, COMMAND1 = 101, 102, 103
 IDOK, IDYES, IDNO = 1, 6, 7
@@ -83,6 +85,7 @@ class Display(xsession.Display):
 
     @classmethod
     def after(cls):
+        xsession.bind_keys(env(), KEYS_BEYOND_ASCII)
         prepare_prefix()
         # The first Wine program of a session brings up the wineserver and the shell: slow.
         subprocess.run(["wine", PROBE, "form"], env=env(), stdout=subprocess.DEVNULL,
@@ -192,6 +195,8 @@ class Program(xsession.TrayProgram):
         self.click_control(control)
         self.test.assertTrue(wait_until(lambda: self.probe_out("focus") == str(control), 10),
                              "the click did not give control %d the focus" % control)
+        unbound = [c for c in text if ord(c) > 126 and c not in KEYS_BEYOND_ASCII]
+        self.test.assertFalse(unbound, "add %r to KEYS_BEYOND_ASCII" % unbound)
         xdotool("key", "ctrl+a", "BackSpace")
         xdotool("type", "--delay", "20", text)
         self.test.assertTrue(wait_until(lambda: self.field_text(control) == text, 10),

@@ -94,6 +94,24 @@ def xdotool(env, *args):
     subprocess.run(["xdotool", *map(str, args)], env=env, check=True)
 
 
+def bind_keys(env, characters):
+    """Gives each of these characters a spare keycode of its own on the display.
+
+    Left to itself, xdotool types a character the keyboard lacks by binding it to a scratch
+    keycode, sending the key and unbinding it at once. Wine turns the key into a character
+    only later, and then found the key holding the next character or none: under load, one of
+    two CJK characters typed was lost in half the runs. Keys bound before Wine starts are in
+    its keymap from the first; bound later, the first change of the keymap was missed too."""
+    keymap = subprocess.run(["xmodmap", "-pke"], env=env, capture_output=True, text=True,
+                            check=True).stdout
+    # The lowest spare keycodes above the first: Wine makes no character of the highest (248).
+    spare = [int(m) for m in re.findall(r"^keycode\s+(\d+) =\s*$", keymap, re.M) if int(m) > 8]
+    if len(spare) < len(characters):
+        raise RuntimeError("not enough spare keycodes for %r" % characters)
+    lines = ["keycode %d = U%04X" % (code, ord(c)) for code, c in zip(spare, characters)]
+    subprocess.run(["xmodmap", "-"], env=env, input="\n".join(lines) + "\n", text=True, check=True)
+
+
 class Display:
     """One Xvfb screen and one trayer for the whole run. A harness subclasses it with its
     display, environment and artifacts folder, and whatever it needs before and after."""

@@ -18,6 +18,7 @@ have Xvfb || need+=(xvfb)
 have trayer || need+=(trayer)
 have xdotool || need+=(xdotool)
 have xwininfo || need+=(x11-utils)
+have xmodmap || need+=(x11-xserver-utils)
 installed imagemagick || need+=(imagemagick)
 # Wine's own faces, and the closest free ones to those the windows name (mapped in the prefix).
 installed fonts-wine || need+=(fonts-wine)
