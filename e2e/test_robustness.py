@@ -3,28 +3,9 @@ import time
 
 from harness import (COMMAND1, E2ETest, IDOK, PROBE, TEXT1, screenshot, tray_icons, wait_until,
                      wine_path)
+from procstat import rss_kib
 
 GIB = 1024 ** 3
-
-
-def read(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except OSError:
-        return None
-
-
-def resident_kib(pid):
-    """Resident memory of a process, from the kernel's own count."""
-    try:
-        with open("/proc/%d/status" % pid) as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return None
 
 
 def sparse_file(path, head, size):
@@ -45,13 +26,13 @@ class LongCommandTest(E2ETest):
         with open(p.cfg, "wb") as f:
             f.write(command.encode() + b"\r\n15\r\n")
         p.start()
-        self.assertTrue(wait_until(lambda: (read(out) or b"").strip() == letters.encode(), 30),
-                        "the command did not run at start-up")
+        ran = wait_until(lambda: (p.read("out.txt") or b"").strip() == letters.encode(), 30)
+        self.assertTrue(ran, "the command did not run at start-up")
         p.reveal()
         self.assertEqual(p.field_text(TEXT1), command)
         p.click_control(COMMAND1)
         self.assertTrue(wait_until(lambda: not p.visible(), 10), "OK did not hide the window")
-        self.assertEqual(read(p.cfg), command.encode() + b"\r\n15\r\n")
+        self.assertEqual(p.read(), command.encode() + b"\r\n15\r\n")
         self.assertEqual(p.box_count("Vextorin Error"), 0)
         self.assertTrue(p.running())
 
@@ -79,7 +60,7 @@ class BigFileTest(E2ETest):
         p.start()
         docked = time.monotonic() - began
         time.sleep(1)
-        return docked, resident_kib(p.proc.pid)
+        return docked, rss_kib(p.proc.pid)
 
     def test_big_file_with_good_lines_runs_and_is_left_as_it_is(self):
         small = self.program()
@@ -113,7 +94,7 @@ class BigFileTest(E2ETest):
         inode = os.stat(p.cfg).st_ino
         _, rss = self.started(p)
         p.reveal()
-        self.assertEqual(read(p.cfg), b"\r\n15\r\n")
+        self.assertEqual(p.read(), b"\r\n15\r\n")
         backup = os.stat(p.path("vextorin.cfg.bak"))
         self.assertEqual((backup.st_size, backup.st_ino), (GIB, inode), "not the same file")
         self.assertLess(rss, 64 * 1024)
@@ -139,5 +120,5 @@ class CodePageTest(E2ETest):
         self.assertTrue(wait_until(lambda: p.box_count("Vextorin") == 0, 5))
         self.assertTrue(p.visible(), "the window went away with the text")
         self.assertEqual(p.field_text(TEXT1), typed)
-        self.assertEqual(read(p.cfg), b"\r\n5\r\n")
+        self.assertEqual(p.read(), b"\r\n5\r\n")
         self.assertTrue(p.running())

@@ -18,8 +18,8 @@ if $native; then
 else
   build_windows -DVEXTORIN_TEST_MINUTE_MS=
 fi
-mkdir -p "$ROOT/build/run"
 folder="${VEXTORIN_FOLDER:-$ROOT/build/run}"
+mkdir -p "$folder"
 
 free_display() {
   local n
@@ -56,11 +56,11 @@ fi
 cd "$folder"
 if $native; then
   "$ROOT/build/linux/vextorin" &
-  icon='\("vextorin[^"]*" "Vextorin"\)'
+  icon='"vextorin[^"]*" "Vextorin"'
 else
   prepare_prefix
   wine "$ROOT/build/win/vextorin.exe" &
-  icon='\("explorer\.exe" "explorer\.exe"\)'
+  icon='"explorer\.exe" "explorer\.exe"'
 fi
 pids+=($!)
 if [ -n "${headless:-}" ]; then

@@ -33,10 +33,6 @@ class Form1Test : public ::testing::Test {
   Form1 form;
 };
 
-std::string TipOf(const TrayRecord& record) {
-  return std::string(reinterpret_cast<const char*>(record.data()) + 24);
-}
-
 TEST_F(Form1Test, StartUpRunsSplashSettingsTrayThenLaunch) {
   fake.onSplash = [&] {
     EXPECT_FALSE(fake.HasFile("vextorin.cfg")) << "read before the splash closed";

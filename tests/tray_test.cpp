@@ -63,6 +63,16 @@ TEST(TrayRecord, LongTipIsCutAndStillTerminated) {
   }
 }
 
+TEST(TrayRecord, TipOfReadsUpToTheNulOrTheFieldsEnd) {
+  TrayRecord record{};
+  std::string tip = "Vextorin (Interval: 5 minutes)";
+  std::copy(tip.begin(), tip.end(), record.begin() + 24);
+  std::fill(record.begin() + 24 + static_cast<ptrdiff_t>(tip.size()) + 1, record.end(), ' ');
+  EXPECT_EQ(TipOf(record), tip);
+  std::fill(record.begin() + 24, record.end(), 'x');  // no NUL: the field's 128 bytes
+  EXPECT_EQ(TipOf(record), std::string(128, 'x'));
+}
+
 TEST(TrayRecord, RemoveDeletesWithTheRecordAsLeft) {
   FakePlatform fake;
   Module1 tray(fake, fake);

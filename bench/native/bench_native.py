@@ -13,7 +13,6 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "e2e", "native"))
-sys.path.insert(0, os.path.join(HERE, ".."))
 import harness  # noqa: E402
 import xsession  # noqa: E402
 from procstat import cpu_ns, rss_kib, wakeups  # noqa: E402

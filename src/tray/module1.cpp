@@ -20,6 +20,12 @@ std::wstring TrayTip(int16_t intervalMinutes) {
          (intervalMinutes == 1 ? L" minute)" : L" minutes)");
 }
 
+std::string TipOf(const TrayRecord& record) {
+  auto begin = record.begin() + kTipOffset;
+  return std::string(begin,
+                     std::find(begin, begin + static_cast<ptrdiff_t>(kTipChars), uint8_t{0}));
+}
+
 void Module1::SetTip(std::wstring_view tip) {
   // One NUL after the text, then spaces to the end; the shell reads up to the NUL.
   std::wstring field(tip.substr(0, kTipChars));

@@ -16,6 +16,8 @@ inline constexpr uint32_t kTrayIconId = 1;
 inline constexpr size_t kTipChars = 128;
 
 std::wstring TrayTip(int16_t intervalMinutes);
+// The tip a record holds, in the code page's bytes: up to the first NUL of its field.
+std::string TipOf(const TrayRecord& record);
 
 // The notification-area icon and its record.
 class Module1 {

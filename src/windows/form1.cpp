@@ -132,7 +132,8 @@ void Form1::Quit() {
   Unload();
   p_.window.DestroyWindow();
   p_.window.EndProcess();
-  std::abort();  // not reached: the engine's EndProcess does not return
+  // Not reached; a virtual call does not carry [[noreturn]] to the compiler.
+  std::abort();
 }
 
 int Form1::BoxOnTop(std::wstring_view prompt, int style, std::wstring_view title) {

@@ -18,8 +18,6 @@ namespace vx::qt {
 
 namespace {
 
-constexpr size_t kTipOffset = 24;
-
 std::wstring Reason(int error) {
   return QString::fromLocal8Bit(std::strerror(error)).toStdWString() + L".";
 }
@@ -90,12 +88,6 @@ std::optional<std::vector<std::string>> SplitCommandLine(std::string_view line) 
   }
   if (inWord) words.push_back(std::move(word));
   return words;
-}
-
-std::string TipOf(const TrayRecord& record) {
-  auto begin = record.begin() + kTipOffset;
-  auto end = std::find(begin, begin + static_cast<ptrdiff_t>(kTipChars), uint8_t{0});
-  return std::string(begin, end);
 }
 
 std::string AnsiCodecQt::ToAnsi(std::wstring_view text) {
@@ -205,7 +197,7 @@ std::wstring FileServiceQt::FullPath(std::string_view name) {
 intptr_t ShellServiceQt::Execute(uint32_t, const char*, const std::string& file, const char*,
                                  const std::string& directory, int) {
   QString name = QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size()));
-  if (name.isEmpty()) return 2;
+  if (name.isEmpty()) return kShellNotFound;
   // A relative name is taken from the current folder, as the shell takes it.
   QFileInfo info(name);
   if (info.exists()) {
@@ -223,7 +215,7 @@ intptr_t ShellServiceQt::Execute(uint32_t, const char*, const std::string& file,
   if (LooksLikeUrl(name)) {
     return QDesktopServices::openUrl(QUrl(name, QUrl::StrictMode)) ? kShellOk : kShellNoAssociation;
   }
-  return 2;
+  return kShellNotFound;
 }
 
 bool ProcessServiceQt::StartCommandLine(const std::string& commandLine, StartShow) {

@@ -14,6 +14,7 @@ namespace vx::qt {
 
 // Shell results, as the launcher reads them.
 inline constexpr intptr_t kShellOk = 42;
+inline constexpr intptr_t kShellNotFound = 2;
 inline constexpr intptr_t kShellAccessDenied = 5;
 inline constexpr intptr_t kShellNoAssociation = 31;
 
@@ -21,9 +22,6 @@ inline constexpr intptr_t kShellNoAssociation = 31;
 // keep everything, "double" quotes keep all but \" \\ \$ \` escapes, a backslash outside quotes
 // keeps the next character. Nothing is expanded. nullopt for an unclosed quote.
 std::optional<std::vector<std::string>> SplitCommandLine(std::string_view line);
-
-// The text of the tip field of a tray record: the bytes up to the first NUL.
-std::string TipOf(const TrayRecord& record);
 
 // Linux speaks UTF-8: every code point has bytes, lone surrogates and values past U+10FFFF
 // have none.

@@ -73,14 +73,9 @@ std::wstring AnsiCodecWin::Unrepresentable(std::wstring_view text) {
     int size = WideCharToMultiByte(CP_ACP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS,
                                    character.data(), static_cast<int>(length), bytes, sizeof bytes,
                                    nullptr, utf8 ? nullptr : &usedDefault);
-    if (size != 0 && !usedDefault) continue;
-    bool named = false;  // whole characters compared, not a part of a pair
-    for (size_t at = 0; at < missing.size() && !named;) {
-      size_t step = IS_HIGH_SURROGATE(missing[at]) && at + 1 < missing.size() ? 2 : 1;
-      named = missing.compare(at, step, character) == 0;
-      at += step;
+    if ((size == 0 || usedDefault) && missing.find(character) == std::wstring::npos) {
+      missing += character;
     }
-    if (!named) missing += character;
   }
   return missing;
 }
