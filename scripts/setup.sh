@@ -60,7 +60,9 @@ fi
 echo "Installing: ${need[*]}"
 [ -n "$i386" ] && dpkg --add-architecture i386
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
+# Another install (a second checkout's set-up) may hold the package lock for a while.
+lock=(-o DPkg::Lock::Timeout=600)
+apt-get "${lock[@]}" update -qq
 available=()
 for package in "${need[@]}"; do
   if apt-cache show "$package" >/dev/null 2>&1; then
@@ -69,4 +71,4 @@ for package in "${need[@]}"; do
     echo "Not in this system's package lists, skipped: $package" >&2
   fi
 done
-apt-get install -y -qq --no-install-recommends "${available[@]}" </dev/null
+apt-get "${lock[@]}" install -y -qq --no-install-recommends "${available[@]}" </dev/null
