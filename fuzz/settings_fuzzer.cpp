@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fake.FileBytes("vextorin.cfg.bak") != before) std::abort();
   }
   if (fake.largestRead > vx::kSettingsReadLimit) std::abort();
-  if (fake.HasFile("vextorin.cfg.tmp") || fake.HasFile("vextorin.cfg.bak.tmp")) std::abort();
+  if (fake.HasFile(fake.TemporaryName("vextorin.cfg"))) std::abort();
   return 0;
 }

@@ -138,6 +138,20 @@ IoResult FakePlatform::Replace(std::string_view from, std::string_view to) {
   return IoResult::Ok();
 }
 
+IoResult FakePlatform::Rename(std::string_view from, std::string_view to) {
+  log.push_back("Rename(" + std::string(from) + "," + std::string(to) + ")");
+  if (IoResult f = Failure("rename", to); !f.ok) return f;
+  auto src = files.find(std::string(from));
+  if (src == files.end()) return IoResult::Fail(L"The system cannot find the file specified.");
+  if (files.count(std::string(to))) {
+    return IoResult::Fail(L"Cannot create a file when that file already exists.");
+  }
+  File moved = src->second;
+  files.erase(src);
+  files[std::string(to)] = moved;
+  return IoResult::Ok();
+}
+
 void FakePlatform::Remove(std::string_view name) {
   log.push_back("Remove(" + std::string(name) + ")");
   auto it = files.find(std::string(name));

@@ -68,7 +68,8 @@ class FakePlatform : public WindowServices,
   int openBoxes = 0;
   int maxOpenBoxes = 0;
 
-  // Disk: files by name, and failures to inject per operation and name ("write:vextorin.cfg.tmp").
+  // Disk: files by name, and failures to inject per operation and name
+  // ("write:vextorin.cfg.4242.tmp").
   struct File {
     std::string bytes;
     FileKind kind = FileKind::Ordinary;
@@ -126,8 +127,13 @@ class FakePlatform : public WindowServices,
   IoResult Read(std::string_view name, std::string& bytes, size_t limit) override;
   IoResult WriteFlushed(std::string_view name, std::string_view bytes) override;
   IoResult Replace(std::string_view from, std::string_view to) override;
+  IoResult Rename(std::string_view from, std::string_view to) override;
   void Remove(std::string_view name) override;
   std::wstring FullPath(std::string_view name) override { return L"C:\\work\\" + FromAnsi(name); }
+  std::string TemporaryName(std::string_view name) override {
+    return std::string(name) + "." + std::to_string(processId) + ".tmp";
+  }
+  int processId = 4242;
 
   // ShellService, ProcessService
   intptr_t Execute(uint32_t window, const char* operation, const std::string& file,
@@ -141,10 +147,14 @@ class FakePlatform : public WindowServices,
   // TrayShell
   bool NotifyIcon(uint32_t message, const TrayRecord& record) override;
 
-  // AnsiCodec: Latin-1, '?' for the rest, as a western code page would.
+  // AnsiCodec: Latin-1, '?' for the rest, as a western code page would; the byte 0x81, which
+  // that code page leaves undefined, is no text.
   std::string ToAnsi(std::wstring_view text) override;
   std::wstring FromAnsi(std::string_view bytes) override;
   std::wstring Unrepresentable(std::wstring_view text) override;
+  bool Decodes(std::string_view bytes) override {
+    return bytes.find('\x81') == std::string_view::npos;
+  }
 
   // Helpers for tests.
   std::string FileBytes(const std::string& name) const;

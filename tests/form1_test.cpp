@@ -39,9 +39,10 @@ TEST_F(Form1Test, StartUpRunsSplashSettingsTrayThenLaunch) {
   };
   fake.files.clear();
   form.Load();
-  EXPECT_THAT(fake.log, ElementsAre("ShowSplashModal", "UnloadSplash", "Write(vextorin.cfg.tmp)",
-                                    "Replace(vextorin.cfg.tmp,vextorin.cfg)", "Read(vextorin.cfg)",
-                                    "NotifyIcon(2)", "NotifyIcon(0)"));
+  EXPECT_THAT(fake.log,
+              ElementsAre("ShowSplashModal", "UnloadSplash", "Write(vextorin.cfg.4242.tmp)",
+                          "Replace(vextorin.cfg.4242.tmp,vextorin.cfg)", "Read(vextorin.cfg)",
+                          "NotifyIcon(2)", "NotifyIcon(0)"));
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "\r\n15\r\n");
   EXPECT_TRUE(fake.shellCalls.empty()) << "an empty command launches nothing";
   EXPECT_EQ(TipOf(form.module1().TrayIconData()), "Vextorin (Interval: 15 minutes)");
@@ -205,8 +206,8 @@ TEST_F(Form1Test, OkHidesSavesAndRestartsTheTimerWithoutLaunching) {
   fake.shellCalls.clear();
   fake.log.clear();
   form.Command1Click();
-  EXPECT_THAT(fake.log, ElementsAre("Hide", "Write(vextorin.cfg.tmp)",
-                                    "Replace(vextorin.cfg.tmp,vextorin.cfg)", "Timer1(off)",
+  EXPECT_THAT(fake.log, ElementsAre("Hide", "Write(vextorin.cfg.4242.tmp)",
+                                    "Replace(vextorin.cfg.4242.tmp,vextorin.cfg)", "Timer1(off)",
                                     "Timer1(on)", "NotifyIcon(1)"));
   EXPECT_EQ(form.launcher().CommandLine, L"new.exe");
   EXPECT_EQ(form.launcher().IntervalMinutes, 2);
@@ -269,7 +270,7 @@ TEST_F(Form1Test, FailedSaveAfterOkIsReportedAndTheValuesStay) {
   Start("old\r\n5\r\n");
   fake.TrayNotify(513);
   fake.Type(Field::Text1, L"new.exe");
-  fake.failures["write:vextorin.cfg.tmp"] = L"The disk is full.";
+  fake.failures["write:vextorin.cfg.4242.tmp"] = L"The disk is full.";
   form.Command1Click();
   ASSERT_EQ(fake.boxes.size(), 1u);
   EXPECT_EQ(fake.boxes[0].style, 48);
@@ -291,7 +292,7 @@ TEST_F(Form1Test, OkOnAReadOnlyFileIsReported) {
   EXPECT_NE(fake.boxes[0].prompt.find(L"Access is denied."), std::wstring::npos);
   EXPECT_EQ(form.launcher().IntervalMinutes, 7);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "old\r\n5\r\n");
-  EXPECT_FALSE(fake.HasFile("vextorin.cfg.tmp"));
+  EXPECT_FALSE(fake.HasFile("vextorin.cfg.4242.tmp"));
 }
 
 TEST_F(Form1Test, AboutBoxIsFramedByTheTopmostRule) {

@@ -84,16 +84,21 @@ TEST_F(LauncherTest, FailureBoxNamesALongCommandInPart) {
   EXPECT_EQ(fake.boxes[1].prompt, L"Could not run : \"" + exactly + L"\"");
 }
 
-TEST_F(LauncherTest, OtherShellErrorsShowNothingAndClearTheFlag) {
-  for (intptr_t code : {3, 31, 0, 5}) {
+// "Not found" alone may be a command line; any other failure (no association, access denied,
+// a script the system cannot start) is told as that one's is, once per command.
+TEST_F(LauncherTest, OtherShellErrorsAreToldOnceWithoutACommandLineStart) {
+  for (intptr_t code : {3, 31, 0, 5, 32}) {
     SCOPED_TRACE(code);
+    fake.boxes.clear();
     Use(L"x", 1);
-    launcher().ErrorShown = true;
-    fake.shellResults = {code};
+    launcher().ErrorShown = false;
+    fake.shellResults = {code, code};
+    launcher().RunCommand();
     launcher().RunCommand();
     EXPECT_TRUE(fake.starts.empty());
-    EXPECT_TRUE(fake.boxes.empty());
-    EXPECT_FALSE(launcher().ErrorShown);
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].prompt, L"Could not run : \"x\"");
+    EXPECT_TRUE(launcher().ErrorShown);
   }
 }
 

@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NoFinalLineEnding", "a.exe\r\n20", L"a.exe", L"a.exe", L"20", 20},
         ReadCase{"ExtraLinesIgnored", "a.exe\r\n20\r\nmore\r\nlines", L"a.exe", L"a.exe", L"20",
                  20},
-        ReadCase{"LfIsNotALineEnd", "a\nb\r\n5\r\n", L"a\nb", L"a\nb", L"5", 5},
+        ReadCase{"LfEndings", "notepad.exe\n30\n", L"notepad.exe", L"notepad.exe", L"30", 30},
+        ReadCase{"LfEndsALineAmongCrLf", "a\nb\r\n5\r\n", L"a", L"a", L"15", 15},
+        ReadCase{"LfLfIsAnEmptyLine", "a\n\n30\n", L"a", L"a", L"15", 15},
         ReadCase{"EmptyCommand", "\r\n15\r\n", L"", L"", L"15", 15},
         ReadCase{"IntervalZero", "x\r\n0\r\n", L"x", L"x", L"15", 15},
         ReadCase{"IntervalAbc", "x\r\nabc\r\n", L"x", L"x", L"15", 15},
@@ -84,14 +86,14 @@ TEST(SettingsFile, SaveWritesTrimmedFieldsThroughATemporaryFile) {
   fake.files["vextorin.cfg"].bytes = "old\r\n5\r\n";
   ASSERT_TRUE(SaveSettings(fake, fake, L"  run me  ", L" 2.5 ").ok);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "run me\r\n2.5\r\n");
-  EXPECT_EQ(fake.log, (std::vector<std::string>{"Write(vextorin.cfg.tmp)",
-                                                "Replace(vextorin.cfg.tmp,vextorin.cfg)"}));
-  EXPECT_FALSE(fake.HasFile("vextorin.cfg.tmp"));
+  EXPECT_EQ(fake.log, (std::vector<std::string>{"Write(vextorin.cfg.4242.tmp)",
+                                                "Replace(vextorin.cfg.4242.tmp,vextorin.cfg)"}));
+  EXPECT_FALSE(fake.HasFile("vextorin.cfg.4242.tmp"));
 }
 
 // Each step of a save failing leaves the old file whole and no temporary behind.
 TEST(SettingsFile, FailedSaveKeepsTheOldFile) {
-  for (const char* failure : {"write:vextorin.cfg.tmp", "replace:vextorin.cfg"}) {
+  for (const char* failure : {"write:vextorin.cfg.4242.tmp", "replace:vextorin.cfg"}) {
     SCOPED_TRACE(failure);
     FakePlatform fake;
     fake.files["vextorin.cfg"].bytes = "old\r\n5\r\n";
@@ -100,7 +102,7 @@ TEST(SettingsFile, FailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.reason, L"The disk is full.");
     EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "old\r\n5\r\n");
-    EXPECT_FALSE(fake.HasFile("vextorin.cfg.tmp"));
+    EXPECT_FALSE(fake.HasFile("vextorin.cfg.4242.tmp"));
   }
 }
 
@@ -126,7 +128,7 @@ TEST(SettingsFile, KilledWhileSavingLeavesOldOrNew) {
     EXPECT_FALSE(fake.HasFile("vextorin.cfg.bak"));
     ASSERT_TRUE(SaveSettings(fake, fake, L"later.exe", L"3").ok);
     EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "later.exe\r\n3\r\n");
-    EXPECT_FALSE(fake.HasFile("vextorin.cfg.tmp")) << "a leftover temporary file stays";
+    EXPECT_FALSE(fake.HasFile("vextorin.cfg.4242.tmp")) << "a leftover temporary file stays";
   }
 }
 
@@ -151,7 +153,8 @@ TEST_P(UnreadableFile, RecoversWithBackup) {
   EXPECT_EQ(s.text2, L"15");
   EXPECT_EQ(s.intervalMinutes, 15);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), kDefaults);
-  EXPECT_EQ(fake.FileBytes("vextorin.cfg.bak"), GetParam().bytes);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg.bak1"), GetParam().bytes);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg.bak"), "an older backup");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,9 +216,9 @@ TEST(SettingsFile, UnreadableFileIsKeptByRenameNeverRewritten) {
 
 TEST(SettingsFile, FailedFirstSaveIsNotTriedAgain) {
   FakePlatform fake;
-  fake.failures["write:vextorin.cfg.tmp"] = L"The disk is full.";
+  fake.failures["write:vextorin.cfg.4242.tmp"] = L"The disk is full.";
   LoadedSettings s = LoadFrom(fake);
-  EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "Write(vextorin.cfg.tmp)"), 1);
+  EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "Write(vextorin.cfg.4242.tmp)"), 1);
   ASSERT_TRUE(s.failure);
   EXPECT_EQ(*s.failure, L"The disk is full.");
   EXPECT_EQ(s.intervalMinutes, 15);
@@ -231,7 +234,7 @@ TEST(SettingsFile, FolderInTheWayRunsOnDefaultsAndSaysWhy) {
   EXPECT_FALSE(s.fileLeftAlone);
   EXPECT_EQ(s.intervalMinutes, 15);
   EXPECT_EQ(fake.Kind("vextorin.cfg"), FileKind::Folder);
-  EXPECT_FALSE(fake.HasFile("vextorin.cfg.tmp"));
+  EXPECT_FALSE(fake.HasFile("vextorin.cfg.4242.tmp"));
 }
 
 TEST(SettingsFile, LockedFileIsNeitherReadNorOverwritten) {
@@ -249,7 +252,7 @@ TEST(SettingsFile, LockedFileIsNeitherReadNorOverwritten) {
 TEST(SettingsFile, BackupThatCannotBeMadeLeavesTheFileAlone) {
   FakePlatform fake;
   fake.files["vextorin.cfg"].bytes = "only one line";
-  fake.failures["replace:vextorin.cfg.bak"] = L"The disk is full.";
+  fake.failures["rename:vextorin.cfg.bak"] = L"The disk is full.";
   LoadedSettings s = LoadFrom(fake);
   EXPECT_TRUE(s.recovered);
   ASSERT_TRUE(s.failure);
@@ -260,7 +263,7 @@ TEST(SettingsFile, BackupThatCannotBeMadeLeavesTheFileAlone) {
 TEST(SettingsFile, HiddenFileWhoseBackupFailsIsLeftAlone) {
   FakePlatform fake;
   fake.files["vextorin.cfg"] = {"hidden\r\n5\r\n", FileKind::HiddenOrSystem};
-  fake.failures["replace:vextorin.cfg.bak"] = L"The disk is full.";
+  fake.failures["rename:vextorin.cfg.bak"] = L"The disk is full.";
   LoadedSettings s = LoadFrom(fake);
   EXPECT_EQ(s.intervalMinutes, 15);
   ASSERT_TRUE(s.failure);
@@ -278,14 +281,72 @@ TEST(SettingsFile, HiddenFileIsKeptBeforeDefaultsReplaceIt) {
   EXPECT_EQ(fake.FileBytes("vextorin.cfg.bak"), "hidden\r\n5\r\n");
 }
 
-TEST(SettingsFile, LeftoverTemporaryFileIsHarmless) {
+// A copy crashed mid-save leaves its temporary file; another copy's may be half written.
+TEST(SettingsFile, SaveLeavesOtherProcessesTemporaryFilesAlone) {
   FakePlatform fake;
   fake.files["vextorin.cfg"].bytes = "a.exe\r\n5\r\n";
-  fake.files["vextorin.cfg.tmp"].bytes = "half a fi";
+  fake.files["vextorin.cfg.4242.tmp"].bytes = "left by a crash";
+  fake.files["vextorin.cfg.77.tmp"].bytes = "another copy's, half writ";
   EXPECT_EQ(LoadFrom(fake).intervalMinutes, 5);
   ASSERT_TRUE(SaveSettings(fake, fake, L"b.exe", L"6").ok);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "b.exe\r\n6\r\n");
-  EXPECT_FALSE(fake.HasFile("vextorin.cfg.tmp"));
+  EXPECT_FALSE(fake.HasFile("vextorin.cfg.4242.tmp"));
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg.77.tmp"), "another copy's, half writ");
+}
+
+struct BackupCase {
+  const char* name;
+  std::vector<std::string> taken;
+  std::string expected;
+};
+
+class BackupName : public ::testing::TestWithParam<BackupCase> {};
+
+// Each unusable file is kept under a name of its own; no backup ever replaces another.
+TEST_P(BackupName, IsTheFirstFreeOne) {
+  const BackupCase& c = GetParam();
+  FakePlatform fake;
+  fake.files["vextorin.cfg"].bytes = "one line only";
+  for (const std::string& name : c.taken) fake.files[name] = {"older " + name, FileKind::Ordinary};
+  LoadedSettings s = LoadFrom(fake);
+  EXPECT_FALSE(s.failure);
+  EXPECT_EQ(fake.FileBytes(c.expected), "one line only");
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), kDefaults);
+  for (const std::string& name : c.taken) EXPECT_EQ(fake.FileBytes(name), "older " + name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BackupName,
+    ::testing::Values(
+        BackupCase{"NoneYet", {}, "vextorin.cfg.bak"},
+        BackupCase{"OneTaken", {"vextorin.cfg.bak"}, "vextorin.cfg.bak1"},
+        BackupCase{"GapIsFilled", {"vextorin.cfg.bak", "vextorin.cfg.bak2"}, "vextorin.cfg.bak1"},
+        BackupCase{"TwoTaken", {"vextorin.cfg.bak", "vextorin.cfg.bak1"}, "vextorin.cfg.bak2"}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST(SettingsFile, ReadOnlyOldBackupStillLetsTheFileBeRepaired) {
+  FakePlatform fake;
+  fake.files["vextorin.cfg"].bytes = "one line only";
+  fake.files["vextorin.cfg.bak"] = {"older", FileKind::Ordinary, false, true};
+  LoadedSettings s = LoadFrom(fake);
+  EXPECT_FALSE(s.failure);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), kDefaults);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg.bak"), "older");
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg.bak1"), "one line only");
+}
+
+// Bytes that are no text in the code page would be written back changed: such a file is
+// kept aside whole, as any unreadable one.
+TEST(SettingsFile, BytesThatAreNoTextAreKeptNotRewritten) {
+  for (std::string bytes : {std::string("caf\x81.cmd\r\n5\r\n"), std::string("a\r\n5\x81\r\n")}) {
+    FakePlatform fake;
+    fake.files["vextorin.cfg"].bytes = bytes;
+    LoadedSettings s = LoadFrom(fake);
+    EXPECT_TRUE(s.recovered);
+    EXPECT_EQ(s.commandLine, L"");
+    EXPECT_EQ(fake.FileBytes("vextorin.cfg.bak"), bytes);
+    EXPECT_EQ(fake.FileBytes("vextorin.cfg"), kDefaults);
+  }
 }
 
 }  // namespace

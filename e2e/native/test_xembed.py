@@ -145,7 +145,7 @@ class SettingsWindowTest(NativeTest):
 class LauncherTest(NativeTest):
     """A build whose minute is 200 ms."""
 
-    def test_command_runs_at_start_and_every_minute_in_the_program_folder(self):
+    def test_command_runs_at_start_and_every_minute_in_the_settings_folder(self):
         p = self.program(exe="vextorin_200ms")
         marks = p.path("marks")
         # LF endings, as an editor on Linux writes them.
@@ -154,7 +154,8 @@ class LauncherTest(NativeTest):
         p.start()
         self.assertTrue(wait_until(lambda: (p.read("marks") or b"").count(b"\n") >= 1, 5))
         first = p.read("marks").split(b"\n")[0].decode()
-        self.assertEqual(os.path.realpath(first), os.path.realpath(BUILD))
+        self.assertNotEqual(os.path.realpath(p.folder), os.path.realpath(BUILD))
+        self.assertEqual(os.path.realpath(first), os.path.realpath(p.folder))
         self.assertTrue(wait_until(lambda: p.read("marks").count(b"\n") >= 6, 5),
                         "the command did not run every minute")
         self.assertEqual(box_count("Vextorin Error"), 0)
@@ -170,6 +171,18 @@ class LauncherTest(NativeTest):
         self.assertTrue(wait_until(lambda: box_count("Vextorin Error") == 0, 5))
         time.sleep(1.0)  # and none after it, until the command changes
         self.assertEqual(box_count("Vextorin Error"), 0)
+
+    def test_script_the_system_cannot_start_is_reported_once(self):
+        p = self.program(exe="vextorin_200ms", settings=b"./job.sh\r\n1\r\n")
+        # No interpreter line: the system refuses to start it.
+        with open(p.path("job.sh"), "w") as f:
+            f.write("touch ran\n")
+        os.chmod(p.path("job.sh"), 0o755)
+        p.start()
+        self.assertTrue(wait_until(lambda: box_count("Vextorin Error") == 1, 5), "no box")
+        xdotool("key", "Return")
+        self.assertTrue(wait_until(lambda: box_count("Vextorin Error") == 0, 5))
+        self.assertFalse(os.path.exists(p.path("ran")))
 
     def test_document_goes_to_the_default_application(self):
         p = self.program(exe="vextorin_200ms")

@@ -15,11 +15,11 @@ void Launcher::RunCommand() {
   std::string command = p_.ansi.ToAnsi(CommandLine);
   intptr_t result =
       p_.shell.Execute(p_.window.NativeHandle(), "open", command, nullptr, folder_, kSwMinimize);
-  if (result != kSeErrFnf) {
-    ErrorShown = false;
-    return;
-  }
-  if (p_.process.StartCommandLine(command, StartShow::MinimizedNoFocus)) {
+  // Only "not found" may be a command line; any other failure is told like that one's.
+  bool started = result > kShellSucceededAbove;
+  if (result == kSeErrFnf)
+    started = p_.process.StartCommandLine(command, StartShow::MinimizedNoFocus);
+  if (started) {
     ErrorShown = false;
     return;
   }

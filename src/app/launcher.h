@@ -9,6 +9,8 @@ namespace vx {
 
 inline constexpr int kSwMinimize = 6;
 inline constexpr intptr_t kSeErrFnf = 2;
+// The shell's open answers with a number above this on success, an error code otherwise.
+inline constexpr intptr_t kShellSucceededAbove = 32;
 // How much of a command the failure box names.
 inline constexpr size_t kBoxCommandChars = 120;
 

@@ -17,6 +17,8 @@ class AnsiCodec {
   virtual std::wstring FromAnsi(std::string_view bytes) = 0;
   // The characters of `text` the code page has no byte for, each once, in order of first use.
   virtual std::wstring Unrepresentable(std::wstring_view text) = 0;
+  // Whether the bytes are text in the code page: only then can they be written back unchanged.
+  virtual bool Decodes(std::string_view bytes) = 0;
 };
 
 enum class FileKind { Missing, Ordinary, HiddenOrSystem, Folder };
@@ -35,14 +37,20 @@ class FileService {
   virtual FileKind Kind(std::string_view name) = 0;
   // Reads the file's first `limit` bytes, or all of it when it is shorter.
   virtual IoResult Read(std::string_view name, std::string& bytes, size_t limit) = 0;
-  // Creates or empties the file, writes the bytes and flushes them to the disk.
+  // Makes a new file under the name, whatever stood there (a link is removed, never written
+  // through), writes the bytes and flushes them to the disk.
   virtual IoResult WriteFlushed(std::string_view name, std::string_view bytes) = 0;
-  // Replaces `to` by `from` in one step.
+  // Replaces `to` by `from` in one step; `from` takes on `to`'s permissions. Fails on a
+  // read-only `to`.
   virtual IoResult Replace(std::string_view from, std::string_view to) = 0;
+  // Gives `from` the name `to`, which must be free: fails rather than replace anything.
+  virtual IoResult Rename(std::string_view from, std::string_view to) = 0;
   virtual void Remove(std::string_view name) = 0;
   virtual std::wstring FullPath(std::string_view name) = 0;
-  // Whether a lone LF ends a line as well: files edited on Linux have no CR.
-  virtual bool LineFeedEndsLine() { return false; }
+  // What a save of `name` replaces: the file a link of that name leads to, or the name itself.
+  virtual std::string SaveTarget(std::string_view name) { return std::string(name); }
+  // A name beside `name` that no other process uses for its writes.
+  virtual std::string TemporaryName(std::string_view name) = 0;
 };
 
 class ShellService {

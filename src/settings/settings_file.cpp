@@ -5,20 +5,37 @@
 namespace vx {
 namespace {
 
-// Writes next to the target, then swaps it in, so a crash never leaves half a file.
-IoResult WriteWhole(FileService& files, std::string_view name, std::string_view tempName,
-                    std::string_view bytes) {
-  IoResult written = files.WriteFlushed(tempName, bytes);
-  if (written.ok) written = files.Replace(tempName, name);
-  if (!written.ok) files.Remove(tempName);
+// Writes beside the file (beside a link's target, so the link stays a link) under a name of this
+// process's own, then swaps it in: a crash never leaves half a file, and a second copy of the
+// program never renames this one's half-written file into place.
+IoResult WriteWhole(FileService& files, std::string_view name, std::string_view bytes) {
+  std::string target = files.SaveTarget(name);
+  std::string temp = files.TemporaryName(target);
+  IoResult written = files.WriteFlushed(temp, bytes);
+  if (written.ok) written = files.Replace(temp, target);
+  if (!written.ok) files.Remove(temp);
   return written;
 }
 
-// A line ends at CR or CR LF, and at a lone LF where `lf` says so; a last line without an
+// Moves the file to the first backup name that is free; fails only when the move itself does.
+IoResult KeepAsBackup(FileService& files) {
+  IoResult moved = IoResult::Fail(L"Every backup name is taken.");
+  for (int n = 0; n < kMaxBackups; ++n) {
+    std::string name(kSettingsBackup);
+    if (n > 0) name += std::to_string(n);
+    if (files.Kind(name) != FileKind::Missing) continue;
+    moved = files.Rename(kSettingsFile, name);
+    // Taken meanwhile by someone else: try the next name.
+    if (moved.ok || files.Kind(name) == FileKind::Missing) return moved;
+  }
+  return moved;
+}
+
+// A line ends at CR, LF or CR LF (editors on Linux write LF alone); a last line without an
 // ending counts, reading past the end fails.
-bool ReadLine(std::string_view bytes, size_t& pos, std::string& line, bool lf) {
+bool ReadLine(std::string_view bytes, size_t& pos, std::string& line) {
   if (pos >= bytes.size()) return false;
-  size_t end = bytes.find_first_of(lf ? "\r\n" : "\r", pos);
+  size_t end = bytes.find_first_of("\r\n", pos);
   if (end == std::string_view::npos) end = bytes.size();
   line.assign(bytes.substr(pos, end - pos));
   pos = end;
@@ -33,12 +50,12 @@ struct FileLines {
 
 // `cut` says the bytes stop at the read limit rather than at the end of the file: a second line
 // that does not end within them is longer than any accepted line.
-std::optional<FileLines> ParseLines(std::string_view bytes, bool cut, bool lf) {
+std::optional<FileLines> ParseLines(std::string_view bytes, bool cut) {
   FileLines lines;
   size_t pos = 0;
-  if (!ReadLine(bytes, pos, lines.first, lf)) return std::nullopt;
+  if (!ReadLine(bytes, pos, lines.first)) return std::nullopt;
   size_t second = pos;
-  if (!ReadLine(bytes, pos, lines.second, lf)) return std::nullopt;
+  if (!ReadLine(bytes, pos, lines.second)) return std::nullopt;
   bool secondEnded = second + lines.second.size() < bytes.size();
   if (cut && !secondEnded) return std::nullopt;
   if (lines.first.find('\0') != std::string::npos || lines.second.find('\0') != std::string::npos) {
@@ -55,7 +72,7 @@ IoResult SaveSettings(FileService& files, AnsiCodec& ansi, std::wstring_view tex
   bytes += "\r\n";
   bytes += ansi.ToAnsi(TrimSpaces(text2));
   bytes += "\r\n";
-  return WriteWhole(files, kSettingsFile, kSettingsTemp, bytes);
+  return WriteWhole(files, kSettingsFile, bytes);
 }
 
 LoadedSettings LoadSettings(FileService& files, AnsiCodec& ansi, std::wstring_view text1,
@@ -66,7 +83,7 @@ LoadedSettings LoadSettings(FileService& files, AnsiCodec& ansi, std::wstring_vi
   bool leaveAlone = false;
   // A rename, so a file of any size is kept without being read.
   auto keepAsBackup = [&] {
-    problem = files.Replace(kSettingsFile, kSettingsBackup);
+    problem = KeepAsBackup(files);
     leaveAlone = !problem.ok;
   };
 
@@ -78,8 +95,9 @@ LoadedSettings LoadSettings(FileService& files, AnsiCodec& ansi, std::wstring_vi
     std::string bytes;
     IoResult read = files.Read(kSettingsFile, bytes, kSettingsReadLimit);
     if (read.ok) {
-      if (auto lines =
-              ParseLines(bytes, bytes.size() >= kSettingsReadLimit, files.LineFeedEndsLine())) {
+      auto lines = ParseLines(bytes, bytes.size() >= kSettingsReadLimit);
+      // Bytes that are no text here would come back changed at the next save: kept aside.
+      if (lines && ansi.Decodes(lines->first) && ansi.Decodes(lines->second)) {
         std::wstring command = ansi.FromAnsi(lines->first);
         std::wstring intervalText = ansi.FromAnsi(lines->second);
         if (command.size() <= kMaxLineLength && intervalText.size() <= kMaxLineLength) {

@@ -10,8 +10,9 @@
 namespace vx {
 
 inline constexpr std::string_view kSettingsFile = "vextorin.cfg";
-inline constexpr std::string_view kSettingsTemp = "vextorin.cfg.tmp";
+// The first backup; later ones are numbered (vextorin.cfg.bak1, ...), so none replaces another.
 inline constexpr std::string_view kSettingsBackup = "vextorin.cfg.bak";
+inline constexpr int kMaxBackups = 1000;
 // Longer lines, and NUL bytes in the two lines, make a file unreadable.
 inline constexpr size_t kMaxLineLength = 32767;
 // Two of the longest lines at four bytes a character, with their endings: a file is never read
@@ -37,7 +38,7 @@ struct LoadedSettings {
 
 // Reads the file, creating it from the fields' current texts when it is missing and
 // rewriting the defaults when it cannot be read; an unreadable file is first renamed to the
-// backup.
+// first free backup name.
 LoadedSettings LoadSettings(FileService& files, AnsiCodec& ansi, std::wstring_view text1,
                             std::wstring_view text2);
 

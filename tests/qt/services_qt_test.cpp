@@ -146,21 +146,12 @@ TEST_F(FileServiceQtTest, ReadsUpToTheLimitWritesAndReplaces) {
   EXPECT_FALSE(onFolder.reason.empty());
 }
 
-// The settings reader on this system: a file with LF endings is two lines; the Windows
-// program keeps reading lines up to CR only.
+// The settings reader on a real disk: a file edited here has LF endings.
 struct EndingCase {
   const char* name;
   std::string bytes;
-  bool lfEndsLine;
   std::wstring command;
   int16_t interval;
-  bool recovered;
-};
-
-class CrOnlyFiles : public FileServiceQt {
- public:
-  using FileServiceQt::FileServiceQt;
-  bool LineFeedEndsLine() override { return false; }
 };
 
 class LineEndings : public InFolder, public ::testing::WithParamInterface<EndingCase> {};
@@ -169,27 +160,49 @@ TEST_P(LineEndings, ReadTwoLines) {
   const EndingCase& c = GetParam();
   Spit(Path("vextorin.cfg"), c.bytes);
   AnsiCodecQt codec;
-  FileServiceQt linuxFiles(codec);
-  CrOnlyFiles windowsFiles(codec);
-  FileService& files = c.lfEndsLine ? static_cast<FileService&>(linuxFiles) : windowsFiles;
+  FileServiceQt files(codec);
   LoadedSettings s = LoadSettings(files, codec, L"", L"15");
   EXPECT_EQ(s.commandLine, c.command);
   EXPECT_EQ(s.intervalMinutes, c.interval);
-  EXPECT_EQ(s.recovered, c.recovered);
+  EXPECT_FALSE(s.recovered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LineEndings,
-    ::testing::Values(
-        EndingCase{"lf_lines_on_linux", "xterm -e top\n30\n", true, L"xterm -e top", 30, false},
-        EndingCase{"lf_without_last_ending", "a\n7", true, L"a", 7, false},
-        EndingCase{"crlf_still_two_lines", "a b\r\n30\r\n", true, L"a b", 30, false},
-        EndingCase{"cr_only_still_two_lines", "a\r30\r", true, L"a", 30, false},
-        EndingCase{"empty_lf_line_is_a_line", "\n\n", true, L"", 15, false},
-        EndingCase{"lf_lf_is_two_endings", "a\n\n30\n", true, L"a", 15, false},
-        EndingCase{"utf8_command", "caf\xc3\xa9\n5\n", true, L"caf\u00e9", 5, false},
-        EndingCase{"lf_is_no_ending_on_windows", "xterm\n30\n", false, L"", 15, true}),
+    ::testing::Values(EndingCase{"lf_lines", "xterm -e top\n30\n", L"xterm -e top", 30},
+                      EndingCase{"lf_without_last_ending", "a\n7", L"a", 7},
+                      EndingCase{"crlf", "a b\r\n30\r\n", L"a b", 30},
+                      EndingCase{"cr_only", "a\r30\r", L"a", 30},
+                      EndingCase{"utf8_command", "caf\xc3\xa9\n5\n", L"caf\u00e9", 5}),
     [](const auto& param) { return std::string(param.param.name); });
+
+struct Utf8Case {
+  const char* name;
+  std::string bytes;
+  bool decodes;
+};
+
+class Utf8Bytes : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8Bytes, DecodeOnlyWhenTheyAreStrictUtf8) {
+  AnsiCodecQt codec;
+  EXPECT_EQ(codec.Decodes(GetParam().bytes), GetParam().decodes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Utf8Bytes,
+                         ::testing::Values(Utf8Case{"ascii", "calc.exe", true},
+                                           Utf8Case{"empty", "", true},
+                                           Utf8Case{"two_bytes", "caf\xc3\xa9", true},
+                                           Utf8Case{"four_bytes", "\xf0\x9f\x9a\x80", true},
+                                           Utf8Case{"largest", "\xf4\x8f\xbf\xbf", true},
+                                           Utf8Case{"latin1_byte", "caf\xe9.sh", false},
+                                           Utf8Case{"cut_sequence", "caf\xc3", false},
+                                           Utf8Case{"lone_continuation", "\x80", false},
+                                           Utf8Case{"overlong_slash", "\xc0\xaf", false},
+                                           Utf8Case{"overlong_three", "\xe0\x80\xaf", false},
+                                           Utf8Case{"surrogate", "\xed\xa0\x80", false},
+                                           Utf8Case{"past_10ffff", "\xf4\x90\x80\x80", false}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // The recovery of an unusable settings file, on a real disk.
 TEST_F(FileServiceQtTest, UnusableSettingsAreKeptAsideOrLeftAlone) {
@@ -207,7 +220,10 @@ TEST_F(FileServiceQtTest, UnusableSettingsAreKeptAsideOrLeftAlone) {
   ASSERT_EQ(::mkfifo(Path("vextorin.cfg").c_str(), 0644), 0);
   LoadedSettings pipe = LoadSettings(files, codec, L"", L"15");
   EXPECT_FALSE(pipe.failure.has_value());
-  EXPECT_EQ(files.Kind("vextorin.cfg.bak"), FileKind::HiddenOrSystem);
+  EXPECT_EQ(files.Kind("vextorin.cfg.bak1"), FileKind::HiddenOrSystem);
+  // Read only once it is known not to be the pipe, which would block the reader.
+  ASSERT_EQ(files.Kind("vextorin.cfg.bak"), FileKind::Ordinary) << "a backup replaced another";
+  EXPECT_EQ(Slurp(Path("vextorin.cfg.bak")), "calc only\n");
   EXPECT_EQ(Slurp(Path("vextorin.cfg")), "\r\n15\r\n");
 
   ASSERT_EQ(::unlink(Path("vextorin.cfg").c_str()), 0);
@@ -217,6 +233,103 @@ TEST_F(FileServiceQtTest, UnusableSettingsAreKeptAsideOrLeftAlone) {
   EXPECT_EQ(*folder.failure, L"Is a directory.");
   EXPECT_EQ(folder.intervalMinutes, 15);
   EXPECT_EQ(files.Kind("vextorin.cfg"), FileKind::Folder);
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+bool IsLink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// A save keeps what the user chose for the file: who may read it, whether it may change, and
+// where it really lives.
+TEST_F(FileServiceQtTest, SaveKeepsModeAndLinksAndRefusesReadOnly) {
+  AnsiCodecQt codec;
+  FileServiceQt files(codec);
+  mode_t mask = ::umask(022);
+  ASSERT_TRUE(SaveSettings(files, codec, L"new", L"5").ok);
+  EXPECT_EQ(ModeOf(Path("vextorin.cfg")), 0644u) << "a new file is made as any other";
+  for (mode_t mode : {0600, 0640, 0664}) {
+    ASSERT_EQ(::chmod(Path("vextorin.cfg").c_str(), mode), 0);
+    ASSERT_TRUE(SaveSettings(files, codec, L"secret", L"5").ok);
+    EXPECT_EQ(ModeOf(Path("vextorin.cfg")), mode);
+  }
+  ::umask(mask);
+
+  ASSERT_EQ(::chmod(Path("vextorin.cfg").c_str(), 0444), 0);
+  IoResult readOnly = SaveSettings(files, codec, L"other", L"9");
+  EXPECT_FALSE(readOnly.ok);
+  EXPECT_EQ(readOnly.reason, L"Permission denied.");
+  EXPECT_EQ(Slurp(Path("vextorin.cfg")), "secret\r\n5\r\n");
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).join(","), "vextorin.cfg")
+      << "no temporary file stays";
+
+  ASSERT_EQ(::mkdir(Path("dotfiles").c_str(), 0755), 0);
+  Spit(Path("dotfiles/vextorin.cfg"), "linked\r\n5\r\n");
+  ASSERT_EQ(::chmod(Path("dotfiles/vextorin.cfg").c_str(), 0600), 0);
+  ASSERT_EQ(::unlink(Path("vextorin.cfg").c_str()), 0);
+  ASSERT_EQ(::symlink("dotfiles/vextorin.cfg", Path("vextorin.cfg").c_str()), 0);
+  EXPECT_EQ(LoadSettings(files, codec, L"", L"15").commandLine, L"linked");
+  ASSERT_TRUE(SaveSettings(files, codec, L"through the link", L"7").ok);
+  EXPECT_TRUE(IsLink(Path("vextorin.cfg")));
+  EXPECT_EQ(Slurp(Path("dotfiles/vextorin.cfg")), "through the link\r\n7\r\n");
+  EXPECT_EQ(ModeOf(Path("dotfiles/vextorin.cfg")), 0600u);
+}
+
+// A link that leads nowhere may be a disk not mounted yet: it is neither replaced nor moved.
+TEST_F(FileServiceQtTest, LinkThatLeadsNowhereIsLeftAloneAndReported) {
+  AnsiCodecQt codec;
+  FileServiceQt files(codec);
+  struct Case {
+    const char* name;
+    const char* target;
+    std::wstring reason;
+  } cases[] = {{"unmounted", "/media/no-such-disk/vextorin.cfg", L"No such file or directory."},
+               {"loop", "vextorin.cfg", L"Too many levels of symbolic links."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::unlink(Path("vextorin.cfg").c_str());
+    ASSERT_EQ(::symlink(c.target, Path("vextorin.cfg").c_str()), 0);
+    LoadedSettings s = LoadSettings(files, codec, L"", L"15");
+    EXPECT_EQ(s.intervalMinutes, 15);
+    ASSERT_TRUE(s.failure.has_value());
+    EXPECT_EQ(*s.failure, c.reason);
+    EXPECT_TRUE(s.fileLeftAlone);
+    // OK in the window cannot replace it either.
+    EXPECT_FALSE(SaveSettings(files, codec, L"typed", L"5").ok);
+    EXPECT_TRUE(IsLink(Path("vextorin.cfg")));
+    EXPECT_EQ(QFile::symLinkTarget(QString::fromStdString(Path("vextorin.cfg"))).isEmpty(), false);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::System).join(","), "vextorin.cfg")
+        << "no backup and no temporary file";
+  }
+}
+
+// Bytes written on Windows (caf\xE9.sh) would come back as EF BF BD: the file is kept whole.
+TEST_F(FileServiceQtTest, FileThatIsNotUtf8IsKeptAsideByteForByte) {
+  AnsiCodecQt codec;
+  FileServiceQt files(codec);
+  Spit(Path("vextorin.cfg"), "caf\xe9.sh\r\n5\r\n");
+  LoadedSettings s = LoadSettings(files, codec, L"", L"15");
+  EXPECT_TRUE(s.recovered);
+  EXPECT_EQ(s.commandLine, L"");
+  EXPECT_EQ(Slurp(Path("vextorin.cfg.bak")), "caf\xe9.sh\r\n5\r\n");
+  EXPECT_EQ(Slurp(Path("vextorin.cfg")), "\r\n15\r\n");
+}
+
+TEST_F(FileServiceQtTest, LinkPlantedAtTheTemporaryNameIsNotWrittenThrough) {
+  AnsiCodecQt codec;
+  FileServiceQt files(codec);
+  Spit(Path("victim"), "keep me");
+  ASSERT_EQ(::symlink("victim", files.TemporaryName("vextorin.cfg").c_str()), 0);
+  ASSERT_TRUE(SaveSettings(files, codec, L"x", L"5").ok);
+  EXPECT_EQ(Slurp(Path("victim")), "keep me");
+  EXPECT_EQ(Slurp(Path("vextorin.cfg")), "x\r\n5\r\n");
+  EXPECT_NE(files.TemporaryName("vextorin.cfg"), "vextorin.cfg.tmp")
+      << "a name of this process's own";
 }
 
 // The shell's open: what exists is started or opened, everything else is "file not found".
@@ -276,16 +389,52 @@ TEST_F(ShellOpen, AnythingElseIsFileNotFound) {
   EXPECT_EQ(Slurp(Path("opened")), "");
 }
 
+// A bare word is the program PATH finds, whatever lies in the current folder under that name.
+TEST_F(ShellOpen, BareWordPathFindsIsAProgramNotALocalFile) {
+  std::string marks = Path("marks");
+  Spit(Path("bin/vxtool"), "#!/bin/sh\necho path >> '" + marks + "'\n", true);
+  Spit(Path("vxtool"), "#!/bin/sh\necho local >> '" + marks + "'\n", true);
+  Spit(Path("bin/vxfolder"), "#!/bin/sh\necho path folder >> '" + marks + "'\n", true);
+  ASSERT_EQ(::mkdir(Path("vxfolder").c_str(), 0755), 0);
+  ProcessServiceQt process;
+  EXPECT_EQ(Open("vxtool"), kShellNotFound);
+  EXPECT_TRUE(process.StartCommandLine("vxtool", StartShow::MinimizedNoFocus));
+  EXPECT_EQ(WaitForFile(marks), "path\n");
+  ::unlink(marks.c_str());
+  EXPECT_EQ(Open("vxfolder"), kShellNotFound);
+  EXPECT_TRUE(process.StartCommandLine("vxfolder", StartShow::MinimizedNoFocus));
+  EXPECT_EQ(WaitForFile(marks), "path folder\n");
+  EXPECT_EQ(Slurp(Path("opened")), "") << "the folder was opened";
+  // A local program is still reached by its path.
+  EXPECT_EQ(Open("./vxtool"), kShellOk);
+}
+
+// A file the system cannot start is a failure, not a success: the user hears of it.
+TEST_F(ShellOpen, ScriptWithoutInterpreterLineFailsToStart) {
+  Spit(Path("job.sh"), "touch '" + Path("ran") + "'\n", true);
+  intptr_t result = Open("job.sh");
+  EXPECT_LE(result, 32);
+  EXPECT_NE(result, kShellNotFound) << "it exists: no command-line start";
+  ProcessServiceQt process;
+  EXPECT_FALSE(process.StartCommandLine("./job.sh", StartShow::MinimizedNoFocus));
+}
+
 using CommandLineStart = InFolder;
 
-TEST_F(CommandLineStart, StartsTheSplitLineInTheProgramFolder) {
+// In the folder of the settings, where "touch launched-here" is meant to land; never in the
+// program's folder.
+TEST_F(CommandLineStart, StartsTheSplitLineInTheCurrentFolder) {
   ProcessServiceQt process;
   std::string out = Path("out");
+  ASSERT_NE(QCoreApplication::applicationDirPath(), dir_.path());
   EXPECT_TRUE(process.StartCommandLine(
       "sh -c 'pwd > \"$1\"; echo \"$2\" >> \"$1\"' x '" + out + "' \"two  words $HOME\"",
       StartShow::MinimizedNoFocus));
-  EXPECT_EQ(WaitForFile(out),
-            QCoreApplication::applicationDirPath().toStdString() + "\ntwo  words $HOME\n");
+  EXPECT_EQ(WaitForFile(out), dir_.path().toStdString() + "\ntwo  words $HOME\n");
+  EXPECT_TRUE(process.StartCommandLine("touch launched-here", StartShow::MinimizedNoFocus));
+  QDeadlineTimer deadline(5000);
+  while (!QFile::exists(dir_.filePath("launched-here")) && !deadline.hasExpired()) QTest::qWait(20);
+  EXPECT_TRUE(QFile::exists(dir_.filePath("launched-here")));
 }
 
 TEST_F(CommandLineStart, NothingToStartFails) {

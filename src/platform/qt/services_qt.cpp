@@ -6,10 +6,14 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tray/module1.h"
@@ -120,6 +124,30 @@ std::wstring AnsiCodecQt::FromAnsi(std::string_view bytes) {
   return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdWString();
 }
 
+bool AnsiCodecQt::Decodes(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    auto lead = static_cast<unsigned char>(bytes[i]);
+    size_t length = lead < 0x80                    ? 1
+                    : lead >= 0xC2 && lead <= 0xDF ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    if (length == 0 || i + length > bytes.size()) return false;
+    uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      auto next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 std::wstring AnsiCodecQt::Unrepresentable(std::wstring_view text) {
   std::wstring missing;
   for (wchar_t c : text) {
@@ -129,8 +157,14 @@ std::wstring AnsiCodecQt::Unrepresentable(std::wstring_view text) {
 }
 
 FileKind FileServiceQt::Kind(std::string_view name) {
+  std::string path(name);
   struct stat info {};
-  if (::stat(std::string(name).c_str(), &info) != 0) return FileKind::Missing;
+  // Only a name that is not there is missing. Anything else that cannot be looked at (a link
+  // to an unmounted disk, a link loop, a folder without access) is there: the read says why.
+  if (::lstat(path.c_str(), &info) != 0) {
+    return errno == ENOENT ? FileKind::Missing : FileKind::Ordinary;
+  }
+  if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) return FileKind::Ordinary;
   if (S_ISDIR(info.st_mode)) return FileKind::Folder;
   // A pipe or a device is no settings file: reading one could wait for ever.
   if (!S_ISREG(info.st_mode)) return FileKind::HiddenOrSystem;
@@ -156,9 +190,10 @@ IoResult FileServiceQt::Read(std::string_view name, std::string& bytes, size_t l
 IoResult FileServiceQt::WriteFlushed(std::string_view name, std::string_view bytes) {
   // A fresh file every time: whatever stands under the name (a link, a pipe) is never written
   // through or waited on.
+  // Readable by the owner alone until Replace gives it the mode of the file it replaces.
   std::string path(name);
   ::unlink(path.c_str());
-  Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (file.get() < 0) return IoResult::Fail(Reason(errno));
   size_t done = 0;
   while (done < bytes.size()) {
@@ -177,9 +212,38 @@ IoResult FileServiceQt::WriteFlushed(std::string_view name, std::string_view byt
 }
 
 IoResult FileServiceQt::Replace(std::string_view from, std::string_view to) {
-  if (::rename(std::string(from).c_str(), std::string(to).c_str()) != 0) {
-    return IoResult::Fail(Reason(errno));
+  std::string source(from), target(to);
+  struct stat info {};
+  mode_t mode;
+  if (::lstat(target.c_str(), &info) == 0) {
+    // SaveTarget has followed every link that leads somewhere: this one leads nowhere.
+    if (S_ISLNK(info.st_mode)) {
+      return IoResult::Fail(Reason(::stat(target.c_str(), &info) != 0 ? errno : ELOOP));
+    }
+    // A rename needs only the folder's permission; a read-only file is refused as Windows does.
+    if ((info.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+      return IoResult::Fail(Reason(EACCES));
+    }
+    mode = info.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
   }
+  if (::chmod(source.c_str(), mode) != 0) return IoResult::Fail(Reason(errno));
+  if (::rename(source.c_str(), target.c_str()) != 0) return IoResult::Fail(Reason(errno));
+  return IoResult::Ok();
+}
+
+IoResult FileServiceQt::Rename(std::string_view from, std::string_view to) {
+  std::string source(from), target(to);
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return IoResult::Ok();
+  }
+  if (errno != EINVAL && errno != ENOSYS) return IoResult::Fail(Reason(errno));
+  // A file system without the flag: a second name, then the first one goes.
+  if (::link(source.c_str(), target.c_str()) != 0) return IoResult::Fail(Reason(errno));
+  ::unlink(source.c_str());
   return IoResult::Ok();
 }
 
@@ -194,10 +258,29 @@ std::wstring FileServiceQt::FullPath(std::string_view name) {
   return ansi_.FromAnsi(path);
 }
 
+std::string FileServiceQt::SaveTarget(std::string_view name) {
+  std::string path(name);
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  // A settings file kept elsewhere (a dotfiles folder) stays where it is, and the link a link.
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
+std::string FileServiceQt::TemporaryName(std::string_view name) {
+  return std::string(name) + "." + std::to_string(::getpid()) + ".tmp";
+}
+
 intptr_t ShellServiceQt::Execute(uint32_t, const char*, const std::string& file, const char*,
                                  const std::string& directory, int) {
   QString name = QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size()));
   if (name.isEmpty()) return kShellNotFound;
+  if (!name.contains(QLatin1Char('/')) && !QStandardPaths::findExecutable(name).isEmpty()) {
+    return kShellNotFound;
+  }
   // A relative name is taken from the current folder, as the shell takes it.
   QFileInfo info(name);
   if (info.exists()) {
@@ -223,11 +306,18 @@ bool ProcessServiceQt::StartCommandLine(const std::string& commandLine, StartSho
   if (!words || words->empty()) return false;
   QStringList arguments;
   for (size_t i = 1; i < words->size(); ++i) arguments << QString::fromStdString((*words)[i]);
+  // A bare word is looked up in PATH alone, never in the current folder, as a shell does.
+  QString program = QString::fromStdString(words->front());
+  if (!program.contains(QLatin1Char('/'))) {
+    program = QStandardPaths::findExecutable(program);
+    if (program.isEmpty()) return false;
+  }
   QProcess process;
-  process.setProgram(QString::fromStdString(words->front()));
+  process.setProgram(program);
   process.setArguments(arguments);
-  // Started in the program's own folder, as the shell's open would be.
-  process.setWorkingDirectory(QCoreApplication::applicationDirPath());
+  // In the folder of the settings, where the user's relative paths point; the program's own
+  // folder is /usr/bin once installed.
+  process.setWorkingDirectory(QDir::currentPath());
   process.setStandardInputFile(QProcess::nullDevice());
   return process.startDetached();
 }

@@ -30,6 +30,8 @@ class AnsiCodecQt final : public AnsiCodec {
   std::string ToAnsi(std::wstring_view text) override;
   std::wstring FromAnsi(std::string_view bytes) override;
   std::wstring Unrepresentable(std::wstring_view text) override;
+  // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+  bool Decodes(std::string_view bytes) override;
 };
 
 class FileServiceQt : public FileService {
@@ -39,16 +41,20 @@ class FileServiceQt : public FileService {
   IoResult Read(std::string_view name, std::string& bytes, size_t limit) override;
   IoResult WriteFlushed(std::string_view name, std::string_view bytes) override;
   IoResult Replace(std::string_view from, std::string_view to) override;
+  IoResult Rename(std::string_view from, std::string_view to) override;
   void Remove(std::string_view name) override;
   std::wstring FullPath(std::string_view name) override;
-  bool LineFeedEndsLine() override { return true; }
+  std::string SaveTarget(std::string_view name) override;
+  std::string TemporaryName(std::string_view name) override;
 
  private:
   AnsiCodec& ansi_;
 };
 
 // The shell's open: an existing executable file is started, another existing file, a folder
-// or a URL goes to the desktop's default application, anything else is "file not found".
+// or a URL goes to the desktop's default application, anything else is "file not found". A
+// bare word that PATH finds is a program, whatever lies in the current folder: "not found"
+// hands it to the command-line start.
 class ShellServiceQt final : public ShellService {
  public:
   intptr_t Execute(uint32_t window, const char* operation, const std::string& file,

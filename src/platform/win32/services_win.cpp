@@ -36,8 +36,12 @@ HFONT MakeFont(const wchar_t* face, double points, bool bold, int dpi) {
 
 HMODULE LoadSystemLibrary(const wchar_t* name) {
   HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  // Windows 7 without the DLL search update refuses the flag.
-  return module ? module : LoadLibraryW(name);
+  // Windows 7 without the DLL search update refuses the flag: the full path then, no search.
+  if (module || GetLastError() != ERROR_INVALID_PARAMETER) return module;
+  wchar_t folder[MAX_PATH];
+  UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  return LoadLibraryW((std::wstring(folder, length) + L"\\" + name).c_str());
 }
 
 std::string AnsiCodecWin::ToAnsi(std::wstring_view text) {
@@ -80,9 +84,19 @@ std::wstring AnsiCodecWin::Unrepresentable(std::wstring_view text) {
   return missing;
 }
 
+bool AnsiCodecWin::Decodes(std::string_view bytes) {
+  return bytes.empty() || MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(),
+                                              static_cast<int>(bytes.size()), nullptr, 0) > 0;
+}
+
 FileKind FileServiceWin::Kind(std::string_view name) {
   DWORD attributes = GetFileAttributesA(std::string(name).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // Only a name that is not there is missing; one that cannot be looked at, the read explains.
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileKind::Missing
+                                                                          : FileKind::Ordinary;
+  }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::Folder;
   if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) return FileKind::HiddenOrSystem;
   return FileKind::Ordinary;
@@ -108,7 +122,11 @@ IoResult FileServiceWin::Read(std::string_view name, std::string& bytes, size_t 
 }
 
 IoResult FileServiceWin::WriteFlushed(std::string_view name, std::string_view bytes) {
-  UniqueHandle file(CreateFileA(std::string(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  // A new file every time: whatever stands under the name (a link planted there, a second name
+  // of another file) goes, and is never written through.
+  std::string path(name);
+  DeleteFileA(path.c_str());
+  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return IoResult::Fail(SystemMessage(GetLastError()));
   DWORD written = 0;
@@ -127,15 +145,20 @@ IoResult FileServiceWin::WriteFlushed(std::string_view name, std::string_view by
 }
 
 IoResult FileServiceWin::Replace(std::string_view from, std::string_view to) {
+  return Move(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+IoResult FileServiceWin::Rename(std::string_view from, std::string_view to) {
+  return Move(from, to, MOVEFILE_WRITE_THROUGH);
+}
+
+IoResult FileServiceWin::Move(std::string_view from, std::string_view to, DWORD flags) {
   std::string source(from), target(to);
   DWORD attributes = GetFileAttributesA(target.c_str());
   bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
   // Another program (a virus scanner, an editor) may hold the file for a moment.
   for (int attempt = 0;; ++attempt) {
-    if (MoveFileExA(source.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return IoResult::Ok();
-    }
+    if (MoveFileExA(source.c_str(), target.c_str(), flags)) return IoResult::Ok();
     DWORD error = GetLastError();
     bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
                 error == ERROR_LOCK_VIOLATION;
@@ -147,6 +170,11 @@ IoResult FileServiceWin::Replace(std::string_view from, std::string_view to) {
 }
 
 void FileServiceWin::Remove(std::string_view name) { DeleteFileA(std::string(name).c_str()); }
+
+std::string FileServiceWin::TemporaryName(std::string_view name) {
+  char number[16];
+  return std::string(name) + "." + _ultoa(GetCurrentProcessId(), number, 10) + ".tmp";
+}
 
 std::wstring FileServiceWin::FullPath(std::string_view name) {
   std::string relative(name);

@@ -10,7 +10,8 @@ std::wstring SystemMessage(DWORD error);
 int ScaleTwips(int twips, int dpi);
 HFONT MakeFont(const wchar_t* face, double points, bool bold, int dpi);
 
-// A DLL of the system's, loaded from System32 only where Windows can say so.
+// A DLL of the system's, loaded from the system folder only, never from a search that could
+// find one beside the program first.
 HMODULE LoadSystemLibrary(const wchar_t* name);
 
 template <typename Function>
@@ -24,6 +25,7 @@ class AnsiCodecWin final : public AnsiCodec {
   std::string ToAnsi(std::wstring_view text) override;
   std::wstring FromAnsi(std::string_view bytes) override;
   std::wstring Unrepresentable(std::wstring_view text) override;
+  bool Decodes(std::string_view bytes) override;
 };
 
 class FileServiceWin final : public FileService {
@@ -33,10 +35,14 @@ class FileServiceWin final : public FileService {
   IoResult Read(std::string_view name, std::string& bytes, size_t limit) override;
   IoResult WriteFlushed(std::string_view name, std::string_view bytes) override;
   IoResult Replace(std::string_view from, std::string_view to) override;
+  IoResult Rename(std::string_view from, std::string_view to) override;
   void Remove(std::string_view name) override;
   std::wstring FullPath(std::string_view name) override;
+  std::string TemporaryName(std::string_view name) override;
 
  private:
+  IoResult Move(std::string_view from, std::string_view to, DWORD flags);
+
   AnsiCodec& ansi_;
 };
 
