@@ -87,6 +87,12 @@ int main(int argc, char** argv) {
     std::printf("%lu\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(form)));
     return form ? 0 : 1;
   }
+  if (cmd == "pid") {  // the Windows process id of the program, which names its files
+    DWORD pid = 0;
+    if (form) GetWindowThreadProcessId(form, &pid);
+    std::printf("%lu\n", static_cast<unsigned long>(pid));
+    return pid ? 0 : 1;
+  }
   if (cmd == "focus") {  // the control id that has the focus in the program's window thread
     GUITHREADINFO info{};
     info.cbSize = sizeof info;

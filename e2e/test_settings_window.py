@@ -39,7 +39,7 @@ class SettingsWindowTest(E2ETest):
         self.assertTrue(wait_until(lambda: not p.visible(), 5), "OK did not hide the window")
         wait_until(lambda: p.read() == b"cmd /c exit\r\n2.5\r\n", 5)
         self.assertEqual(p.read(), b"cmd /c exit\r\n2.5\r\n")
-        self.assertFalse(os.path.exists(p.path("vextorin.cfg.tmp")))
+        self.assertEqual([n for n in os.listdir(p.folder) if n.endswith(".tmp")], [])
         # The tip follows the new interval: hovering shows it.
         x, y, w, h = p.icon()
         xdotool("mousemove", x + w // 2, y + h // 2 - 2)

@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fake.FileBytes("vextorin.cfg.bak") != before) std::abort();
   }
   if (fake.largestRead > vx::kSettingsReadLimit) std::abort();
-  if (fake.HasFile(fake.TemporaryName("vextorin.cfg"))) std::abort();
+  if (fake.HasFile(vx::TemporaryName("vextorin.cfg", fake.processId, 0))) std::abort();
   return 0;
 }

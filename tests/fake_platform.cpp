@@ -104,19 +104,21 @@ IoResult FakePlatform::Read(std::string_view name, std::string& bytes, size_t li
   return IoResult::Ok();
 }
 
-IoResult FakePlatform::WriteFlushed(std::string_view name, std::string_view bytes) {
-  log.push_back("Write(" + std::string(name) + ")");
-  if (IoResult f = Failure("write", name); !f.ok) return f;
-  auto it = files.find(std::string(name));
-  if (it != files.end() && (it->second.kind == FileKind::Folder || it->second.locked)) {
-    return IoResult::Fail(L"Access is denied.");
+IoResult FakePlatform::WriteNew(std::string_view name, std::string_view bytes,
+                                std::string& temporary) {
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    temporary = TemporaryName(name, processId, attempt);
+    if (!files.count(temporary)) break;
   }
+  log.push_back("Write(" + temporary + ")");
+  if (IoResult f = Failure("write", temporary); !f.ok) return f;
+  if (files.count(temporary)) return IoResult::Fail(L"The file exists.");
   if (killAt == "write-partial") {
-    files[std::string(name)] = File{std::string(bytes.substr(0, bytes.size() / 2))};
+    files[temporary] = File{std::string(bytes.substr(0, bytes.size() / 2))};
     throw Killed();
   }
-  files[std::string(name)] = File{std::string(bytes)};
-  writes.emplace_back(name);
+  files[temporary] = File{std::string(bytes)};
+  writes.push_back(temporary);
   if (killAt == "after-write") throw Killed();
   return IoResult::Ok();
 }

@@ -125,15 +125,12 @@ class FakePlatform : public WindowServices,
   // FileService
   FileKind Kind(std::string_view name) override;
   IoResult Read(std::string_view name, std::string& bytes, size_t limit) override;
-  IoResult WriteFlushed(std::string_view name, std::string_view bytes) override;
+  IoResult WriteNew(std::string_view name, std::string_view bytes, std::string& temporary) override;
   IoResult Replace(std::string_view from, std::string_view to) override;
   IoResult Rename(std::string_view from, std::string_view to) override;
   void Remove(std::string_view name) override;
   std::wstring FullPath(std::string_view name) override { return L"C:\\work\\" + FromAnsi(name); }
-  std::string TemporaryName(std::string_view name) override {
-    return std::string(name) + "." + std::to_string(processId) + ".tmp";
-  }
-  int processId = 4242;
+  unsigned long processId = 4242;
 
   // ShellService, ProcessService
   intptr_t Execute(uint32_t window, const char* operation, const std::string& file,

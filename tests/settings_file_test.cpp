@@ -106,15 +106,26 @@ TEST(SettingsFile, FailedSaveKeepsTheOldFile) {
   }
 }
 
+std::vector<std::string> TemporaryFiles(const FakePlatform& fake) {
+  std::vector<std::string> names;
+  for (const auto& [name, file] : fake.files) {
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) names.push_back(name);
+  }
+  return names;
+}
+
 // Killed at any point of a save, the file holds the old or the new settings, and the next
-// start reads it and cleans up after itself.
+// start (another process) reads it and saves as usual. The dead process's temporary file is
+// left where it is: removing a name is never safe (under Wine it removes a link's target).
 TEST(SettingsFile, KilledWhileSavingLeavesOldOrNew) {
   struct Case {
     const char* killAt;
     const char* expected;
+    std::vector<std::string> leftover;
   };
-  for (Case c : {Case{"write-partial", "old.exe\r\n5\r\n"}, Case{"after-write", "old.exe\r\n5\r\n"},
-                 Case{"after-replace", "new.exe\r\n9\r\n"}}) {
+  for (const Case& c : {Case{"write-partial", "old.exe\r\n5\r\n", {"vextorin.cfg.4242.tmp"}},
+                        Case{"after-write", "old.exe\r\n5\r\n", {"vextorin.cfg.4242.tmp"}},
+                        Case{"after-replace", "new.exe\r\n9\r\n", {}}}) {
     SCOPED_TRACE(c.killAt);
     FakePlatform fake;
     fake.files["vextorin.cfg"].bytes = "old.exe\r\n5\r\n";
@@ -123,12 +134,13 @@ TEST(SettingsFile, KilledWhileSavingLeavesOldOrNew) {
     EXPECT_EQ(fake.FileBytes("vextorin.cfg"), c.expected);
 
     fake.killAt.clear();
+    fake.processId = 4243;
     LoadedSettings next = LoadFrom(fake);
     EXPECT_FALSE(next.recovered);
     EXPECT_FALSE(fake.HasFile("vextorin.cfg.bak"));
     ASSERT_TRUE(SaveSettings(fake, fake, L"later.exe", L"3").ok);
     EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "later.exe\r\n3\r\n");
-    EXPECT_FALSE(fake.HasFile("vextorin.cfg.4242.tmp")) << "a leftover temporary file stays";
+    EXPECT_EQ(TemporaryFiles(fake), c.leftover);
   }
 }
 
@@ -281,8 +293,9 @@ TEST(SettingsFile, HiddenFileIsKeptBeforeDefaultsReplaceIt) {
   EXPECT_EQ(fake.FileBytes("vextorin.cfg.bak"), "hidden\r\n5\r\n");
 }
 
-// A copy crashed mid-save leaves its temporary file; another copy's may be half written.
-TEST(SettingsFile, SaveLeavesOtherProcessesTemporaryFilesAlone) {
+// What stands at a temporary name (a crashed save's leftover, another copy's file being
+// written, a planted link) is never written to, replaced or removed: the save takes a fresh name.
+TEST(SettingsFile, SaveTakesAFreshTemporaryNameAndLeavesOthersAlone) {
   FakePlatform fake;
   fake.files["vextorin.cfg"].bytes = "a.exe\r\n5\r\n";
   fake.files["vextorin.cfg.4242.tmp"].bytes = "left by a crash";
@@ -290,8 +303,10 @@ TEST(SettingsFile, SaveLeavesOtherProcessesTemporaryFilesAlone) {
   EXPECT_EQ(LoadFrom(fake).intervalMinutes, 5);
   ASSERT_TRUE(SaveSettings(fake, fake, L"b.exe", L"6").ok);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "b.exe\r\n6\r\n");
-  EXPECT_FALSE(fake.HasFile("vextorin.cfg.4242.tmp"));
+  EXPECT_EQ(fake.writes, std::vector<std::string>{"vextorin.cfg.4242-1.tmp"});
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg.4242.tmp"), "left by a crash");
   EXPECT_EQ(fake.FileBytes("vextorin.cfg.77.tmp"), "another copy's, half writ");
+  EXPECT_EQ(TemporaryFiles(fake).size(), 2u);
 }
 
 struct BackupCase {

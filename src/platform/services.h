@@ -37,9 +37,11 @@ class FileService {
   virtual FileKind Kind(std::string_view name) = 0;
   // Reads the file's first `limit` bytes, or all of it when it is shorter.
   virtual IoResult Read(std::string_view name, std::string& bytes, size_t limit) = 0;
-  // Makes a new file under the name, whatever stood there (a link is removed, never written
-  // through), writes the bytes and flushes them to the disk.
-  virtual IoResult WriteFlushed(std::string_view name, std::string_view bytes) = 0;
+  // Makes a file beside `name` under a fresh name of this process's own, set in `temporary`,
+  // writes the bytes and flushes them to the disk. What already stands under a name is never
+  // touched: a link is neither written through nor removed (Wine removes a link's target).
+  virtual IoResult WriteNew(std::string_view name, std::string_view bytes,
+                            std::string& temporary) = 0;
   // Replaces `to` by `from` in one step; `from` takes on `to`'s permissions. Fails on a
   // read-only `to`.
   virtual IoResult Replace(std::string_view from, std::string_view to) = 0;
@@ -49,9 +51,21 @@ class FileService {
   virtual std::wstring FullPath(std::string_view name) = 0;
   // What a save of `name` replaces: the file a link of that name leads to, or the name itself.
   virtual std::string SaveTarget(std::string_view name) { return std::string(name); }
-  // A name beside `name` that no other process uses for its writes.
-  virtual std::string TemporaryName(std::string_view name) = 0;
 };
+
+// The names WriteNew tries, in order: "vextorin.cfg.<process>.tmp", then "...<process>-1.tmp".
+inline std::string TemporaryName(std::string_view beside, unsigned long process, int attempt) {
+  std::string name(beside);
+  name += '.';
+  name += std::to_string(process);
+  if (attempt > 0) {
+    name += '-';
+    name += std::to_string(attempt);
+  }
+  name += ".tmp";
+  return name;
+}
+inline constexpr int kTemporaryNameAttempts = 100;
 
 class ShellService {
  public:

@@ -10,9 +10,10 @@ namespace {
 // program never renames this one's half-written file into place.
 IoResult WriteWhole(FileService& files, std::string_view name, std::string_view bytes) {
   std::string target = files.SaveTarget(name);
-  std::string temp = files.TemporaryName(target);
-  IoResult written = files.WriteFlushed(temp, bytes);
-  if (written.ok) written = files.Replace(temp, target);
+  std::string temp;
+  IoResult written = files.WriteNew(target, bytes, temp);
+  if (!written.ok) return written;
+  written = files.Replace(temp, target);
   if (!written.ok) files.Remove(temp);
   return written;
 }

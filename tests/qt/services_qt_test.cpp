@@ -126,9 +126,10 @@ TEST_F(FileServiceQtTest, KindsOfNames) {
 TEST_F(FileServiceQtTest, ReadsUpToTheLimitWritesAndReplaces) {
   AnsiCodecQt codec;
   FileServiceQt files(codec);
-  ASSERT_TRUE(files.WriteFlushed("a.tmp", "0123456789").ok);
-  ASSERT_TRUE(files.Replace("a.tmp", "a").ok);
-  EXPECT_EQ(files.Kind("a.tmp"), FileKind::Missing);
+  std::string temp;
+  ASSERT_TRUE(files.WriteNew("a", "0123456789", temp).ok);
+  ASSERT_TRUE(files.Replace(temp, "a").ok);
+  EXPECT_EQ(files.Kind(temp), FileKind::Missing);
   std::string bytes;
   ASSERT_TRUE(files.Read("a", bytes, 4).ok);
   EXPECT_EQ(bytes, "0123");
@@ -320,16 +321,20 @@ TEST_F(FileServiceQtTest, FileThatIsNotUtf8IsKeptAsideByteForByte) {
   EXPECT_EQ(Slurp(Path("vextorin.cfg")), "\r\n15\r\n");
 }
 
-TEST_F(FileServiceQtTest, LinkPlantedAtTheTemporaryNameIsNotWrittenThrough) {
+// Names another program planted where this one writes: nothing is written through them, and
+// they stay as they are.
+TEST_F(FileServiceQtTest, SaveGoesPastWhatStandsAtItsTemporaryName) {
   AnsiCodecQt codec;
   FileServiceQt files(codec);
   Spit(Path("victim"), "keep me");
-  ASSERT_EQ(::symlink("victim", files.TemporaryName("vextorin.cfg").c_str()), 0);
+  auto pid = static_cast<unsigned long>(::getpid());
+  ASSERT_EQ(::symlink("victim", TemporaryName("vextorin.cfg", pid, 0).c_str()), 0);
+  ASSERT_EQ(::link(Path("victim").c_str(), TemporaryName("vextorin.cfg", pid, 1).c_str()), 0);
   ASSERT_TRUE(SaveSettings(files, codec, L"x", L"5").ok);
-  EXPECT_EQ(Slurp(Path("victim")), "keep me");
   EXPECT_EQ(Slurp(Path("vextorin.cfg")), "x\r\n5\r\n");
-  EXPECT_NE(files.TemporaryName("vextorin.cfg"), "vextorin.cfg.tmp")
-      << "a name of this process's own";
+  EXPECT_EQ(Slurp(Path("victim")), "keep me");
+  EXPECT_TRUE(IsLink(TemporaryName("vextorin.cfg", pid, 0)));
+  EXPECT_EQ(Slurp(TemporaryName("vextorin.cfg", pid, 1)), "keep me");
 }
 
 // The shell's open: what exists is started or opened, everything else is "file not found".

@@ -187,17 +187,12 @@ IoResult FileServiceQt::Read(std::string_view name, std::string& bytes, size_t l
   return IoResult::Ok();
 }
 
-IoResult FileServiceQt::WriteFlushed(std::string_view name, std::string_view bytes) {
-  // A fresh file every time: whatever stands under the name (a link, a pipe) is never written
-  // through or waited on.
-  // Readable by the owner alone until Replace gives it the mode of the file it replaces.
-  std::string path(name);
-  ::unlink(path.c_str());
-  Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (file.get() < 0) return IoResult::Fail(Reason(errno));
+namespace {
+
+IoResult WriteAllFlushed(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t wrote = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+    ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote < 0) return IoResult::Fail(Reason(errno));
     if (wrote == 0) {
@@ -207,8 +202,28 @@ IoResult FileServiceQt::WriteFlushed(std::string_view name, std::string_view byt
     }
     done += static_cast<size_t>(wrote);
   }
-  if (::fsync(file.get()) != 0) return IoResult::Fail(Reason(errno));
+  if (::fsync(fd) != 0) return IoResult::Fail(Reason(errno));
   return IoResult::Ok();
+}
+
+}  // namespace
+
+IoResult FileServiceQt::WriteNew(std::string_view name, std::string_view bytes,
+                                 std::string& temporary) {
+  int error = EEXIST;
+  for (int attempt = 0; attempt < kTemporaryNameAttempts && error == EEXIST; ++attempt) {
+    temporary = TemporaryName(name, static_cast<unsigned long>(::getpid()), attempt);
+    // Readable by the owner alone until Replace gives it the mode of the file it replaces.
+    Fd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.get() < 0) {
+      error = errno;
+      continue;
+    }
+    IoResult written = WriteAllFlushed(file.get(), bytes);
+    if (!written.ok) ::unlink(temporary.c_str());
+    return written;
+  }
+  return IoResult::Fail(Reason(error));
 }
 
 IoResult FileServiceQt::Replace(std::string_view from, std::string_view to) {
@@ -268,10 +283,6 @@ std::string FileServiceQt::SaveTarget(std::string_view name) {
   std::string target(resolved);
   std::free(resolved);
   return target;
-}
-
-std::string FileServiceQt::TemporaryName(std::string_view name) {
-  return std::string(name) + "." + std::to_string(::getpid()) + ".tmp";
 }
 
 intptr_t ShellServiceQt::Execute(uint32_t, const char*, const std::string& file, const char*,

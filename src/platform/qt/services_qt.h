@@ -39,13 +39,12 @@ class FileServiceQt : public FileService {
   explicit FileServiceQt(AnsiCodec& ansi) : ansi_(ansi) {}
   FileKind Kind(std::string_view name) override;
   IoResult Read(std::string_view name, std::string& bytes, size_t limit) override;
-  IoResult WriteFlushed(std::string_view name, std::string_view bytes) override;
+  IoResult WriteNew(std::string_view name, std::string_view bytes, std::string& temporary) override;
   IoResult Replace(std::string_view from, std::string_view to) override;
   IoResult Rename(std::string_view from, std::string_view to) override;
   void Remove(std::string_view name) override;
   std::wstring FullPath(std::string_view name) override;
   std::string SaveTarget(std::string_view name) override;
-  std::string TemporaryName(std::string_view name) override;
 
  private:
   AnsiCodec& ansi_;

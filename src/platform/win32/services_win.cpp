@@ -121,16 +121,11 @@ IoResult FileServiceWin::Read(std::string_view name, std::string& bytes, size_t 
   return IoResult::Ok();
 }
 
-IoResult FileServiceWin::WriteFlushed(std::string_view name, std::string_view bytes) {
-  // A new file every time: whatever stands under the name (a link planted there, a second name
-  // of another file) goes, and is never written through.
-  std::string path(name);
-  DeleteFileA(path.c_str());
-  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return IoResult::Fail(SystemMessage(GetLastError()));
+namespace {
+
+IoResult WriteAllFlushed(HANDLE file, std::string_view bytes) {
   DWORD written = 0;
-  if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+  if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
     return IoResult::Fail(SystemMessage(GetLastError()));
   }
   // A short write sets no error of its own: the last error would read as a success.
@@ -140,8 +135,33 @@ IoResult FileServiceWin::WriteFlushed(std::string_view name, std::string_view by
                           _ultow(static_cast<unsigned long>(bytes.size()), wanted, 10) +
                           L" bytes could be written; the disk may be full.");
   }
-  if (!FlushFileBuffers(file.get())) return IoResult::Fail(SystemMessage(GetLastError()));
+  if (!FlushFileBuffers(file)) return IoResult::Fail(SystemMessage(GetLastError()));
   return IoResult::Ok();
+}
+
+}  // namespace
+
+IoResult FileServiceWin::WriteNew(std::string_view name, std::string_view bytes,
+                                  std::string& temporary) {
+  DWORD error = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < kTemporaryNameAttempts &&
+                        (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
+       ++attempt) {
+    temporary = TemporaryName(name, GetCurrentProcessId(), attempt);
+    IoResult written = IoResult::Ok();
+    {
+      UniqueHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!file.valid()) {
+        error = GetLastError();
+        continue;
+      }
+      written = WriteAllFlushed(file.get(), bytes);
+    }
+    if (!written.ok) DeleteFileA(temporary.c_str());
+    return written;
+  }
+  return IoResult::Fail(SystemMessage(error));
 }
 
 IoResult FileServiceWin::Replace(std::string_view from, std::string_view to) {
@@ -170,11 +190,6 @@ IoResult FileServiceWin::Move(std::string_view from, std::string_view to, DWORD 
 }
 
 void FileServiceWin::Remove(std::string_view name) { DeleteFileA(std::string(name).c_str()); }
-
-std::string FileServiceWin::TemporaryName(std::string_view name) {
-  char number[16];
-  return std::string(name) + "." + _ultoa(GetCurrentProcessId(), number, 10) + ".tmp";
-}
 
 std::wstring FileServiceWin::FullPath(std::string_view name) {
   std::string relative(name);
