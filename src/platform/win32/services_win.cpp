@@ -212,10 +212,15 @@ void InitializeComOnce() {
   if (init) init(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 }
 
-// "scheme:rest" with no spaces, as a long web address is; a drive letter is no scheme.
+// "scheme:rest" with no spaces, as a long web address is; a drive letter is no scheme, and
+// neither is a long run of letters before a colon (schemes are short words).
 bool LooksLikeUrl(const std::string& text) {
+  constexpr size_t kLongestScheme = 32;
   size_t colon = text.find(':');
-  if (colon < 2 || colon == std::string::npos || text.find(' ') != std::string::npos) return false;
+  if (colon < 2 || colon > kLongestScheme || colon == std::string::npos ||
+      text.find(' ') != std::string::npos) {
+    return false;
+  }
   for (size_t i = 0; i < colon; ++i) {
     char c = text[i];
     bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
