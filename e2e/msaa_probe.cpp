@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
     Read read = ReadObject(acc);
     if (cmd == "read") {
       bool tabStop = (GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) != 0;
-      std::printf("%d\t%s\t%s\t%s\t%s\n", GetDlgCtrlID(child), read.role.c_str(),
-                  read.name.c_str(), read.action.c_str(), tabStop ? "tab" : "");
+      std::printf("%d\t%s\t%s\t%s\t%s\n", GetDlgCtrlID(child), read.role.c_str(), read.name.c_str(),
+                  read.action.c_str(), tabStop ? "tab" : "");
       result = 0;
     } else if (cmd == "press" && argc == 3 && read.name == Utf8(Widen(argv[2]).c_str())) {
       // A reader's "do default action" returns at once; what it does comes after.

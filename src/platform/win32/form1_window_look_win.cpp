@@ -1,11 +1,10 @@
 // How the settings window looks: fonts, labels, tooltips, the gradient and the close glyph.
-#include "platform/win32/form1_window_win.h"
-
 #include <commctrl.h>
 
 #include <cmath>
 
 #include "platform/win32/fonts_win.h"
+#include "platform/win32/form1_window_win.h"
 #include "platform/win32/services_win.h"
 #include "resource.h"
 

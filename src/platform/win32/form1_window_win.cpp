@@ -90,8 +90,8 @@ bool Form1Window::Create(Form1& form) {
   // The credit and the glyph answer clicks and a reader's press, and take no Tab stop.
   MakeLabel(label7_, kLabel7Id, 1245, 150);
   SetWindowTextW(label7_.window, L"About Vextorin");
-  image1Window_ = MakeChild(L"STATIC", L"Quit Vextorin", SS_OWNERDRAW, kImage1Id, kImage1Left, 60,
-                            240, 210);
+  image1Window_ =
+      MakeChild(L"STATIC", L"Quit Vextorin", SS_OWNERDRAW, kImage1Id, kImage1Left, 60, 240, 210);
   for (HWND pressable : {label7_.window, image1Window_}) {
     SetWindowLongPtrW(pressable, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     staticProc_ = reinterpret_cast<WNDPROC>(
@@ -338,8 +338,7 @@ void Form1Window::Press(int id) {
   if (id == kImage1Id) form_->Image1Click();
 }
 
-LRESULT CALLBACK Form1Window::PressableProc(HWND hwnd, UINT message, WPARAM wParam,
-                                            LPARAM lParam) {
+LRESULT CALLBACK Form1Window::PressableProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<Form1Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   return self->HandlePressable(hwnd, message, wParam, lParam);
 }
@@ -349,6 +348,7 @@ LRESULT Form1Window::HandlePressable(HWND control, UINT message, WPARAM wParam, 
     case WM_NCHITTEST:
       return HTCLIENT;  // a plain label lets the clicks through to the form
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:  // labels take double clicks; each is a click here
       // A click, as on the label it stands for: the focus stays where it is.
       if (form_) Press(GetDlgCtrlID(control));
       return 0;
