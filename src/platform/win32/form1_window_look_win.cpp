@@ -1,4 +1,6 @@
 // How the settings window looks: fonts, labels, tooltips, the gradient and the close glyph.
+#include <windows.h>
+
 #include <commctrl.h>
 
 #include <cmath>

@@ -26,6 +26,12 @@ inline constexpr int kLabel3Id = 113;
 inline constexpr int kLabel7Id = 117;
 inline constexpr int kImage1Id = 118;
 
+inline constexpr UINT_PTR kTimer1 = 1;
+inline constexpr UINT_PTR kTrayRetryTimer = 2;
+// Posted to the window: the interval's check once the focus has moved, and a reader's press.
+inline constexpr UINT kValidateMessage = WM_APP + 1;
+inline constexpr UINT kPressMessage = WM_APP + 2;
+
 // Layout in twips.
 inline constexpr int kFormWidth = 6255;
 inline constexpr int kFormHeight = 1335;
