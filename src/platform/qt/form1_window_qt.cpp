@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/qt/accessible_qt.h"
 #include "qt_art.h"
 
 namespace vx::qt {
@@ -80,8 +81,9 @@ Form1Window::Form1Window(int minuteMs)
 Form1Window::~Form1Window() { form_ = nullptr; }
 
 QLabel* Form1Window::MakeLabel(const QString& caption, int left, int top, const QFont& font,
-                               QColor color) {
-  auto* label = new QLabel(caption, this);
+                               QColor color, QLabel* made) {
+  QLabel* label = made ? made : new QLabel(this);
+  label->setText(caption);
   label->setFont(font);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, color);
@@ -118,10 +120,16 @@ void Form1Window::BuildControls() {
   label1_ = MakeLabel(QStringLiteral("Command to run :"), 165, 120, labelFont, kNavy);
   label2_ = MakeLabel(QStringLiteral("Time interval :"), 165, 840, labelFont, kNavy);
   label3_ = MakeLabel(ToQ(label3Caption_), 2880, 840, labelFont, kNavy);
-  label7_ = MakeLabel(ToQ(kCredit), 4620, 90, Font("MS Serif", 6, false, QFont::Serif), kGrey);
+  // The credit and the close glyph answer a click, and a screen reader's press, as buttons.
+  label7_ = MakeLabel(ToQ(kCredit), 4620, 90, Font("MS Serif", 6, false, QFont::Serif), kGrey,
+                      new PressableLabel(
+                          QStringLiteral("About Vextorin"),
+                          [this] {
+                            if (form_) form_->Label7Click();
+                          },
+                          this));
   label7_->setCursor(Qt::WhatsThisCursor);
   label7_->setToolTip(QStringLiteral("About"));
-  label7_->installEventFilter(this);
 
   // Creation order is the focus order.
   text1_ = new QLineEdit(ToQ(texts_[0]), this);
@@ -140,12 +148,19 @@ void Form1Window::BuildControls() {
     control->show();
   }
 
-  image1_ = new QLabel(this);
+  image1_ = new PressableLabel(
+      QStringLiteral("Quit Vextorin"),
+      [this] {
+        if (form_) form_->Image1Click();
+      },
+      this);
   image1_->setGeometry(Px(5970), Px(60), Px(240), Px(210));
   image1_->setPixmap(
       QPixmap::fromImage(Picture(kClose, kCloseWidth, kCloseHeight)).scaled(Px(240), Px(210)));
   image1_->setToolTip(QStringLiteral("Exit"));
-  image1_->installEventFilter(this);
+  // Each field is named by its label, as a screen reader reads it.
+  label1_->setBuddy(text1_);
+  label2_->setBuddy(text2_);
   for (QLabel* label : {label1_, label2_, label3_, label7_, image1_}) label->show();
 
   QObject::connect(text1_, &QLineEdit::textChanged, [this] {
@@ -337,17 +352,6 @@ bool Form1Window::event(QEvent* e) {
 }
 
 bool Form1Window::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::MouseButtonPress && form_ &&
-      static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-    if (watched == label7_) {
-      form_->Label7Click();
-      return true;
-    }
-    if (watched == image1_) {
-      form_->Image1Click();
-      return true;
-    }
-  }
   if (watched == text2_ && e->type() == QEvent::FocusOut) {
     Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
     // Only a move to another control of this window validates, not a box or another window.
@@ -382,10 +386,19 @@ void Form1Window::paintEvent(QPaintEvent*) {
 }
 
 void Form1Window::closeEvent(QCloseEvent* e) {
-  // The window manager's close (Alt+F4) is ignored, as on Windows: the close glyph, with its
-  // question, is the way out. A session's end takes the X and bus connections, and the icon
-  // with them.
+  // The window manager's close (Alt+F4) puts the window away; quitting is the close glyph's,
+  // with its question. A session's end takes the X and bus connections, and the icon with them.
   e->ignore();
+  if (form_) form_->QueryUnload();
+}
+
+void Form1Window::keyPressEvent(QKeyEvent* e) {
+  // The fields and OK leave Escape to their window.
+  if (e->key() == Qt::Key_Escape && form_) {
+    form_->KeyDown(kKeyEscape);
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 }  // namespace vx::qt

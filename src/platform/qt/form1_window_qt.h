@@ -68,9 +68,11 @@ class Form1Window final : public QWidget, public WindowServices {
   bool eventFilter(QObject* watched, QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  QLabel* MakeLabel(const QString& caption, int left, int top, const QFont& font, QColor color);
+  QLabel* MakeLabel(const QString& caption, int left, int top, const QFont& font, QColor color,
+                    QLabel* made = nullptr);
   void BuildControls();
   bool RunPendingValidate();
   QLineEdit* FieldWidget(Field field) const { return field == Field::Text1 ? text1_ : text2_; }
