@@ -22,6 +22,8 @@ QFont Font(const char* face, double points, bool bold, QFont::StyleHint hint);
 QIcon RocketIcon();
 // The splash's upright rocket with two side boosters.
 QPixmap BoosterPicture();
+// The settings window's close glyph, a black x on a raised grey button face.
+QPixmap ClosePicture();
 
 // The settings window: a borderless tool window whose events go to Form1.
 class Form1Window final : public QWidget, public WindowServices {
