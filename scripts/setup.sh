@@ -30,6 +30,12 @@ installed fonts-comic-neue || need+=(fonts-comic-neue)
 installed qt6-base-dev || need+=(qt6-base-dev)
 have xauth || need+=(xauth)
 have dbus-daemon || need+=(dbus-daemon)
+# Real desktop clients for the native suite: Xfce's panel and window manager, and the
+# accessibility bus with a reader for it.
+have xfce4-panel || need+=(xfce4-panel)
+have xfwm4 || need+=(xfwm4)
+installed at-spi2-core || need+=(at-spi2-core)
+installed python3-pyatspi || need+=(python3-pyatspi)
 have clang-format || need+=(clang-format)
 have clang++ || need+=(clang)
 # The fuzzer runtime has its own package on Debian; elsewhere it comes with clang.

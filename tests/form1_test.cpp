@@ -238,6 +238,88 @@ TEST_F(Form1Test, EnterInTheCommandFieldIsOk) {
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "other.exe\r\n5\r\n");
 }
 
+struct PutAwayCase {
+  const char* name;
+  void (*act)(Form1&);
+};
+
+class PutAway : public Form1Test, public ::testing::WithParamInterface<PutAwayCase> {};
+
+TEST_P(PutAway, HidesWithoutSavingAndPutsTheFieldsBackToTheSettingsInUse) {
+  Start("  old.exe \r\n5\r\n");
+  fake.TrayNotify(513);
+  fake.Type(Field::Text1, L"other.exe");
+  fake.Type(Field::Text2, L"1");
+  ASSERT_EQ(fake.label3, L"minute");
+  form.launcher().ErrorShown = true;
+  fake.log.clear();
+  GetParam().act(form);
+  EXPECT_FALSE(fake.visible);
+  EXPECT_EQ(fake.log.front(), "Hide");
+  EXPECT_TRUE(fake.boxes.empty());
+  EXPECT_TRUE(fake.writes.empty()) << "nothing is saved";
+  EXPECT_TRUE(fake.timer1Enabled);
+  EXPECT_TRUE(LogOf("Timer1").empty()) << "the minute goes on";
+  EXPECT_TRUE(LogOf("NotifyIcon").empty());
+  EXPECT_EQ(fake.texts[Field::Text1], L"old.exe");
+  EXPECT_EQ(fake.texts[Field::Text2], L"5");
+  EXPECT_EQ(fake.label3, L"minutes");
+  EXPECT_FALSE(form.launcher().ErrorShown) << "the command field changed back";
+  EXPECT_EQ(form.launcher().CommandLine, L"  old.exe ");
+  EXPECT_EQ(form.launcher().IntervalMinutes, 5);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "  old.exe \r\n5\r\n");
+
+  // Shown again, the window holds what is in use; the process never ended.
+  fake.TrayNotify(513);
+  EXPECT_TRUE(fake.visible);
+  EXPECT_EQ(fake.texts[Field::Text1], L"old.exe");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PutAway,
+    ::testing::Values(PutAwayCase{"Escape", [](Form1& f) { f.KeyDown(kKeyEscape); }},
+                      PutAwayCase{"WindowManagersClose", [](Form1& f) { f.QueryUnload(); }}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(Form1Test, EscapeThrowsAnInvalidIntervalAwayWithoutABox) {
+  Start("old\r\n5\r\n");
+  fake.TrayNotify(513);
+  fake.Type(Field::Text2, L"abc");
+  form.KeyDown(kKeyEscape);
+  EXPECT_TRUE(fake.boxes.empty());
+  EXPECT_EQ(fake.texts[Field::Text2], L"5");
+  // A check still on its way when the window went finds the text in use, and says nothing.
+  EXPECT_TRUE(form.Text2Validate());
+  EXPECT_TRUE(fake.boxes.empty());
+}
+
+TEST_F(Form1Test, PutAwayAfterOkGoesBackToWhatOkSaved) {
+  Start("old\r\n5\r\n");
+  fake.TrayNotify(513);
+  fake.Type(Field::Text1, L" new.exe ");
+  fake.Type(Field::Text2, L"2.5");
+  form.Command1Click();
+  fake.TrayNotify(513);
+  fake.Type(Field::Text1, L"third.exe");
+  fake.Type(Field::Text2, L"9");
+  form.QueryUnload();
+  EXPECT_EQ(fake.texts[Field::Text1], L" new.exe ");
+  EXPECT_EQ(fake.texts[Field::Text2], L"2.5");
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "new.exe\r\n2.5\r\n");
+}
+
+TEST_F(Form1Test, OtherKeysAndAHiddenWindowAreLeftAlone) {
+  Start("old\r\n5\r\n");
+  form.KeyDown(kKeyEscape);  // hidden: nothing to put away
+  form.QueryUnload();
+  EXPECT_TRUE(fake.log.empty());
+  fake.TrayNotify(513);
+  fake.Type(Field::Text1, L"typed");
+  for (int key : {9, 13, 32, int{'a'}, 0x73 /* F4 */}) form.KeyDown(key);
+  EXPECT_TRUE(fake.visible);
+  EXPECT_EQ(fake.texts[Field::Text1], L"typed");
+}
+
 TEST_F(Form1Test, OkRefusesACommandTheCodePageCannotHold) {
   Start("old\r\n5\r\n");
   fake.TrayNotify(513);

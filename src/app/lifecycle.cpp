@@ -13,6 +13,7 @@ void Form1::Load() {
   launcher_.IntervalMinutes = settings.intervalMinutes;
   p_.window.SetText(Field::Text1, settings.text1);
   p_.window.SetText(Field::Text2, settings.text2);
+  KeepTextsInUse(settings.text1, settings.text2);
 
   trayPhaseDone_ = true;
   AddIcon();

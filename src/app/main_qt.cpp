@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QSystemTrayIcon>
 
 #include "platform/qt/form1_window_qt.h"
 #include "platform/qt/services_qt.h"
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
   window.Create(form);
 
   form.Load();
+  // No tray to click (a bare X session, GNOME without its extension): the window shows as a
+  // click would show it, so the program can be set and quit. A tray that comes later still
+  // gets the icon.
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) window.TrayActivated();
   int code = QApplication::exec();
   form.Unload();
   return code;

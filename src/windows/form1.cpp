@@ -89,6 +89,7 @@ void Form1::Command1Click() {
   }
   launcher_.CommandLine = std::move(command);
   std::wstring intervalText = p_.window.Text(Field::Text2);
+  KeepTextsInUse(p_.window.Text(Field::Text1), intervalText);
   int16_t before = launcher_.IntervalMinutes;
   launcher_.IntervalMinutes = ConvertIntervalText(intervalText).value_or(15);
   p_.window.Hide();
@@ -105,6 +106,25 @@ void Form1::Command1Click() {
 
 void Form1::Text1KeyPress(int key) {
   if (key == kKeyEnter) Command1Click();
+}
+
+void Form1::KeyDown(int key) {
+  if (key == kKeyEscape) Cancel();
+}
+
+void Form1::QueryUnload() { Cancel(); }
+
+void Form1::Cancel() {
+  if (!p_.window.Visible()) return;
+  p_.window.Hide();
+  // The edit is thrown away, so an interval that would not pass is not checked.
+  p_.window.SetText(Field::Text1, text1InUse_);
+  p_.window.SetText(Field::Text2, text2InUse_);
+}
+
+void Form1::KeepTextsInUse(std::wstring text1, std::wstring text2) {
+  text1InUse_ = std::move(text1);
+  text2InUse_ = std::move(text2);
 }
 
 void Form1::Text1Change() { launcher_.ErrorShown = false; }

@@ -12,6 +12,7 @@ namespace vx {
 
 inline constexpr int kWmLButtonDown = 513;
 inline constexpr int kKeyEnter = 13;
+inline constexpr int kKeyEscape = 27;
 
 extern const wchar_t kCredit[];
 extern const wchar_t kContact[];
@@ -36,6 +37,10 @@ class Form1 {
   void Activate();
   void Command1Click();
   void Text1KeyPress(int key);
+  // A key pressed anywhere in the window: Escape puts it away.
+  void KeyDown(int key);
+  // The window manager's close (Alt+F4, a title bar's button): put away like Escape, never quit.
+  void QueryUnload();
   void Text1Change();
   void Text2Change();
   // False when the text was rejected and replaced by "15".
@@ -55,6 +60,9 @@ class Form1 {
   int BoxOnTop(std::wstring_view prompt, int style, std::wstring_view title);
   void AddIcon();
   void ReportSettingsProblem(const std::wstring& what, const std::wstring& reason);
+  // Hides without saving; the fields go back to the texts in use.
+  void Cancel();
+  void KeepTextsInUse(std::wstring text1, std::wstring text2);
 
   Platform& p_;
   Launcher launcher_;
@@ -62,6 +70,7 @@ class Form1 {
   bool scalePixels_ = false;
   bool trayPhaseDone_ = false;  // the icon waits for the settings it shows
   bool unloaded_ = false;
+  std::wstring text1InUse_, text2InUse_ = L"15";  // what the fields held at the last load or OK
 };
 
 }  // namespace vx

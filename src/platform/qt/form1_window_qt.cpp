@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qt_art.h"
+#include "platform/qt/accessible_qt.h"
 
 namespace vx::qt {
 
@@ -25,50 +25,9 @@ constexpr int kTrayRetryMs = 5000;
 const QColor kNavy(0, 0, 0x80);
 const QColor kGrey(0x80, 0x80, 0x80);
 
-QImage Picture(const uint32_t* pixels, int width, int height) {
-  QImage image(width, height, QImage::Format_ARGB32);
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x) row[x] = pixels[y * width + x];
-  }
-  return image;
-}
-
-}  // namespace
-
-QFont Font(const char* face, double points, bool bold, QFont::StyleHint hint) {
-  QFont font;
-  // The Windows faces are seldom on Linux: a face of the same widths stands in, so the labels
-  // keep to the room the layout gives them, and the desktop's own face of that kind after it.
-  QStringList faces{QString::fromLatin1(face)};
-  if (hint == QFont::SansSerif)
-    faces << QStringLiteral("Liberation Sans") << QStringLiteral("Arial");
-  if (hint == QFont::Serif)
-    faces << QStringLiteral("Liberation Serif") << QStringLiteral("Times New Roman");
-  if (hint == QFont::Cursive) faces << QStringLiteral("Comic Neue");
-  font.setFamilies(faces);
-  font.setStyleHint(hint);
-  font.setPointSizeF(points);
-  font.setBold(bold);
-  return font;
-}
-
-namespace {
-
 QString ToQ(std::wstring_view text) { return QString::fromStdWString(std::wstring(text)); }
 
 }  // namespace
-
-QIcon RocketIcon() {
-  QIcon icon;
-  icon.addPixmap(QPixmap::fromImage(Picture(kRocket, kRocketWidth, kRocketHeight)));
-  icon.addPixmap(QPixmap::fromImage(Picture(kRocket16, kRocket16Width, kRocket16Height)));
-  return icon;
-}
-
-QPixmap BoosterPicture() {
-  return QPixmap::fromImage(Picture(kBooster, kBoosterWidth, kBoosterHeight));
-}
 
 Form1Window::Form1Window(int minuteMs)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), minuteMs_(minuteMs) {
@@ -80,8 +39,9 @@ Form1Window::Form1Window(int minuteMs)
 Form1Window::~Form1Window() { form_ = nullptr; }
 
 QLabel* Form1Window::MakeLabel(const QString& caption, int left, int top, const QFont& font,
-                               QColor color) {
-  auto* label = new QLabel(caption, this);
+                               QColor color, QLabel* made) {
+  QLabel* label = made ? made : new QLabel(this);
+  label->setText(caption);
   label->setFont(font);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, color);
@@ -118,10 +78,16 @@ void Form1Window::BuildControls() {
   label1_ = MakeLabel(QStringLiteral("Command to run :"), 165, 120, labelFont, kNavy);
   label2_ = MakeLabel(QStringLiteral("Time interval :"), 165, 840, labelFont, kNavy);
   label3_ = MakeLabel(ToQ(label3Caption_), 2880, 840, labelFont, kNavy);
-  label7_ = MakeLabel(ToQ(kCredit), 4620, 90, Font("MS Serif", 6, false, QFont::Serif), kGrey);
+  // The credit and the close glyph answer a click, and a screen reader's press, as buttons.
+  label7_ = MakeLabel(ToQ(kCredit), 4620, 90, Font("MS Serif", 6, false, QFont::Serif), kGrey,
+                      new PressableLabel(
+                          QStringLiteral("About Vextorin"),
+                          [this] {
+                            if (form_) form_->Label7Click();
+                          },
+                          this));
   label7_->setCursor(Qt::WhatsThisCursor);
   label7_->setToolTip(QStringLiteral("About"));
-  label7_->installEventFilter(this);
 
   // Creation order is the focus order.
   text1_ = new QLineEdit(ToQ(texts_[0]), this);
@@ -140,12 +106,18 @@ void Form1Window::BuildControls() {
     control->show();
   }
 
-  image1_ = new QLabel(this);
+  image1_ = new PressableLabel(
+      QStringLiteral("Quit Vextorin"),
+      [this] {
+        if (form_) form_->Image1Click();
+      },
+      this);
   image1_->setGeometry(Px(5970), Px(60), Px(240), Px(210));
-  image1_->setPixmap(
-      QPixmap::fromImage(Picture(kClose, kCloseWidth, kCloseHeight)).scaled(Px(240), Px(210)));
+  image1_->setPixmap(ClosePicture().scaled(Px(240), Px(210)));
   image1_->setToolTip(QStringLiteral("Exit"));
-  image1_->installEventFilter(this);
+  // Each field is named by its label, as a screen reader reads it.
+  label1_->setBuddy(text1_);
+  label2_->setBuddy(text2_);
   for (QLabel* label : {label1_, label2_, label3_, label7_, image1_}) label->show();
 
   QObject::connect(text1_, &QLineEdit::textChanged, [this] {
@@ -246,27 +218,6 @@ void Form1Window::SetLabel3(std::wstring_view caption) {
   label3_->adjustSize();
 }
 
-void Form1Window::PaintBackground(const std::vector<GradientBand>& bands) {
-  int w = width(), h = height();
-  if (surface_.size() != size()) surface_ = QPixmap(size());
-  QPainter painter(&surface_);
-  // Scale height 255: one unit down is 1/255 of the inner height; the 2-pixel pen drawn
-  // inside each box makes neighbouring bands overlap.
-  auto rowOf = [h](int unit) {
-    return static_cast<int>(std::lround(unit * static_cast<double>(h) / 255.0));
-  };
-  for (const GradientBand& band : bands) {
-    int top = rowOf(std::min(band.y1, band.y2));
-    int bottom = std::max(top + 2, rowOf(std::max(band.y1, band.y2)) + 1);
-    int left = std::min(band.x1, band.x2);
-    int right = std::min(std::max(band.x1, band.x2), w);
-    QColor color(static_cast<int>(band.color & 0xFF), static_cast<int>((band.color >> 8) & 0xFF),
-                 static_cast<int>((band.color >> 16) & 0xFF));
-    painter.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), color);
-  }
-  update();
-}
-
 void Form1Window::EnableTimer1(bool enabled) {
   if (enabled) {
     timer1_.start(minuteMs_);
@@ -337,17 +288,6 @@ bool Form1Window::event(QEvent* e) {
 }
 
 bool Form1Window::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::MouseButtonPress && form_ &&
-      static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-    if (watched == label7_) {
-      form_->Label7Click();
-      return true;
-    }
-    if (watched == image1_) {
-      form_->Image1Click();
-      return true;
-    }
-  }
   if (watched == text2_ && e->type() == QEvent::FocusOut) {
     Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
     // Only a move to another control of this window validates, not a box or another window.
@@ -366,26 +306,20 @@ bool Form1Window::eventFilter(QObject* watched, QEvent* e) {
   return QWidget::eventFilter(watched, e);
 }
 
-void Form1Window::paintEvent(QPaintEvent*) {
-  // A desktop that does not activate the window still gets the background.
-  if (surface_.isNull() && form_ && !painting_) {
-    painting_ = true;
-    form_->Activate();
-    painting_ = false;
-  }
-  QPainter painter(this);
-  if (surface_.isNull()) {
-    painter.fillRect(rect(), palette().window());
-  } else {
-    painter.drawPixmap(0, 0, surface_);
-  }
+void Form1Window::closeEvent(QCloseEvent* e) {
+  // The window manager's close (Alt+F4) puts the window away; quitting is the close glyph's,
+  // with its question. A session's end takes the X and bus connections, and the icon with them.
+  e->ignore();
+  if (form_) form_->QueryUnload();
 }
 
-void Form1Window::closeEvent(QCloseEvent* e) {
-  // The window manager's close (Alt+F4) is ignored, as on Windows: the close glyph, with its
-  // question, is the way out. A session's end takes the X and bus connections, and the icon
-  // with them.
-  e->ignore();
+void Form1Window::keyPressEvent(QKeyEvent* e) {
+  // The fields and OK leave Escape to their window.
+  if (e->key() == Qt::Key_Escape && form_) {
+    form_->KeyDown(kKeyEscape);
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 }  // namespace vx::qt

@@ -22,6 +22,8 @@ QFont Font(const char* face, double points, bool bold, QFont::StyleHint hint);
 QIcon RocketIcon();
 // The splash's upright rocket with two side boosters.
 QPixmap BoosterPicture();
+// The settings window's close glyph, a black x on a raised grey button face.
+QPixmap ClosePicture();
 
 // The settings window: a borderless tool window whose events go to Form1.
 class Form1Window final : public QWidget, public WindowServices {
@@ -68,9 +70,11 @@ class Form1Window final : public QWidget, public WindowServices {
   bool eventFilter(QObject* watched, QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  QLabel* MakeLabel(const QString& caption, int left, int top, const QFont& font, QColor color);
+  QLabel* MakeLabel(const QString& caption, int left, int top, const QFont& font, QColor color,
+                    QLabel* made = nullptr);
   void BuildControls();
   bool RunPendingValidate();
   QLineEdit* FieldWidget(Field field) const { return field == Field::Text1 ? text1_ : text2_; }

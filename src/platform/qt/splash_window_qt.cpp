@@ -18,6 +18,9 @@ const QColor kDesktop(0x3A, 0x6E, 0xA5);
 SplashWindowQt::SplashWindowQt(int dpi)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), dpi_(dpi) {
   setWindowTitle(QStringLiteral("Form2"));
+  // Its texts are painted; a screen reader reads them here.
+  setAccessibleName(QStringLiteral("Vextorin"));
+  setAccessibleDescription(QStringLiteral("- Starting Minimized to Taskbar Icon -"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFixedSize(Px(5070), Px(885));
   QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -17,6 +17,28 @@ inline constexpr wchar_t kForm1Class[] = L"VextorinForm1";
 inline constexpr int kText1Id = 101;
 inline constexpr int kText2Id = 102;
 inline constexpr int kCommand1Id = 103;
+// The labels, the credit and the close glyph are windows too, drawn by the form: assistive
+// technology names each field by the label before it and reads the credit and the glyph as
+// buttons.
+inline constexpr int kLabel1Id = 111;
+inline constexpr int kLabel2Id = 112;
+inline constexpr int kLabel3Id = 113;
+inline constexpr int kLabel7Id = 117;
+inline constexpr int kImage1Id = 118;
+
+inline constexpr UINT_PTR kTimer1 = 1;
+inline constexpr UINT_PTR kTrayRetryTimer = 2;
+// Posted to the window: the interval's check once the focus has moved, and a reader's press.
+inline constexpr UINT kValidateMessage = WM_APP + 1;
+inline constexpr UINT kPressMessage = WM_APP + 2;
+
+// Layout in twips.
+inline constexpr int kFormWidth = 6255;
+inline constexpr int kFormHeight = 1335;
+inline constexpr int kText1Top = 480;
+inline constexpr int kText2Left = 2272;
+inline constexpr int kCommand1Left = 5535;
+inline constexpr int kImage1Left = 5970;
 
 // The settings window: a borderless popup whose events go to Form1.
 class Form1Window final : public WindowServices {
@@ -58,19 +80,24 @@ class Form1Window final : public WindowServices {
     HFONT font;
     COLORREF color;
     RECT rect;  // pixels, sized to the text
+    HWND window;
   };
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK PressableProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleField(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandlePressable(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+  void Press(int id);
+  HWND MakeLabel(Label& label, int id, int width, int height);
   HWND MakeChild(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int left, int top,
                  int width, int height);
   void PrepareLook();
   void SizeLabel(Label& label);
   void DrawLabels(HDC dc);
   void ShowTooltips(bool shown);
-  void AddTooltip(HWND tool, const RECT* rect, const wchar_t* text);
+  void AddTooltip(HWND tool, const wchar_t* text);
   bool RunPendingValidate();
   int Px(int twips) const { return ScaleTwips(twips, dpi_); }
   HWND FieldWindow(Field field) const { return field == Field::Text1 ? text1_ : text2_; }
@@ -83,6 +110,7 @@ class Form1Window final : public WindowServices {
   HWND text1_ = nullptr, text2_ = nullptr, command1_ = nullptr, tooltip_ = nullptr;
   HWND lastFocus_ = nullptr;
   WNDPROC editProc_ = nullptr;
+  WNDPROC staticProc_ = nullptr;
   HMODULE commonControls_ = nullptr;
   HICON bigIcon_ = nullptr, smallIcon_ = nullptr;
   UINT taskbarCreated_ = 0;
@@ -94,6 +122,7 @@ class Form1Window final : public WindowServices {
   GdiObject<HBITMAP> surface_;  // the persistent background
   Label label1_, label2_, label3_, label7_;
   RECT image1_{};
+  HWND image1Window_ = nullptr;
   std::unique_ptr<SplashWindowWin> splash_;
 };
 

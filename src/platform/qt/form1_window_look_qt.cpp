@@ -1,0 +1,91 @@
+// How the settings window looks: its faces, its pictures and the gradient.
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/qt/form1_window_qt.h"
+#include "qt_art.h"
+
+namespace vx::qt {
+
+namespace {
+
+QImage Picture(const uint32_t* pixels, int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) row[x] = pixels[y * width + x];
+  }
+  return image;
+}
+
+}  // namespace
+
+QFont Font(const char* face, double points, bool bold, QFont::StyleHint hint) {
+  QFont font;
+  // The Windows faces are seldom on Linux: a face of the same widths stands in, so the labels
+  // keep to the room the layout gives them, and the desktop's own face of that kind after it.
+  QStringList faces{QString::fromLatin1(face)};
+  if (hint == QFont::SansSerif)
+    faces << QStringLiteral("Liberation Sans") << QStringLiteral("Arial");
+  if (hint == QFont::Serif)
+    faces << QStringLiteral("Liberation Serif") << QStringLiteral("Times New Roman");
+  if (hint == QFont::Cursive) faces << QStringLiteral("Comic Neue");
+  font.setFamilies(faces);
+  font.setStyleHint(hint);
+  font.setPointSizeF(points);
+  font.setBold(bold);
+  return font;
+}
+
+QIcon RocketIcon() {
+  QIcon icon;
+  icon.addPixmap(QPixmap::fromImage(Picture(kRocket, kRocketWidth, kRocketHeight)));
+  icon.addPixmap(QPixmap::fromImage(Picture(kRocket16, kRocket16Width, kRocket16Height)));
+  return icon;
+}
+
+QPixmap BoosterPicture() {
+  return QPixmap::fromImage(Picture(kBooster, kBoosterWidth, kBoosterHeight));
+}
+
+QPixmap ClosePicture() { return QPixmap::fromImage(Picture(kClose, kCloseWidth, kCloseHeight)); }
+
+void Form1Window::PaintBackground(const std::vector<GradientBand>& bands) {
+  int w = width(), h = height();
+  if (surface_.size() != size()) surface_ = QPixmap(size());
+  QPainter painter(&surface_);
+  // Scale height 255: one unit down is 1/255 of the inner height; the 2-pixel pen drawn
+  // inside each box makes neighbouring bands overlap.
+  auto rowOf = [h](int unit) {
+    return static_cast<int>(std::lround(unit * static_cast<double>(h) / 255.0));
+  };
+  for (const GradientBand& band : bands) {
+    int top = rowOf(std::min(band.y1, band.y2));
+    int bottom = std::max(top + 2, rowOf(std::max(band.y1, band.y2)) + 1);
+    int left = std::min(band.x1, band.x2);
+    int right = std::min(std::max(band.x1, band.x2), w);
+    QColor color(static_cast<int>(band.color & 0xFF), static_cast<int>((band.color >> 8) & 0xFF),
+                 static_cast<int>((band.color >> 16) & 0xFF));
+    painter.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), color);
+  }
+  update();
+}
+
+void Form1Window::paintEvent(QPaintEvent*) {
+  // A desktop that does not activate the window still gets the background.
+  if (surface_.isNull() && form_ && !painting_) {
+    painting_ = true;
+    form_->Activate();
+    painting_ = false;
+  }
+  QPainter painter(this);
+  if (surface_.isNull()) {
+    painter.fillRect(rect(), palette().window());
+  } else {
+    painter.drawPixmap(0, 0, surface_);
+  }
+}
+
+}  // namespace vx::qt

@@ -1,0 +1,150 @@
+// How the settings window looks: fonts, labels, tooltips, the gradient and the close glyph.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cmath>
+
+#include "platform/win32/fonts_win.h"
+#include "platform/win32/form1_window_win.h"
+#include "platform/win32/services_win.h"
+#include "resource.h"
+
+namespace vx::win {
+
+namespace {
+
+// What stays between a label's last letter and the control after it.
+constexpr int kLabelGapTwips = 30;
+
+}  // namespace
+
+// Fonts, label sizes and the close glyph wait for the first reveal: a program that is never
+// shown starts faster and smaller without them.
+void Form1Window::PrepareLook() {
+  if (labelFont_.get()) return;
+  // Each label has to end before the control to its right and above the one below it; a
+  // face substituted for the named one may be wider, and is then made smaller.
+  int gap = Px(kLabelGapTwips);
+  auto room = [&](const Label& label, int right, int bottom) {
+    return TextRoom{label.caption.c_str(), Px(right) - Px(label.left) - gap,
+                    Px(bottom) - Px(label.top)};
+  };
+  // "minutes" is the longer of the two captions the unit label can show.
+  Label unit = label3_;
+  unit.caption = L"minutes";
+  WindowDc dc(hwnd_);
+  labelFont_.Reset(MakeFittingFont(
+      dc.get(), L"MS Sans Serif", 13.5, true, dpi_,
+      {room(label1_, label7_.left, kText1Top), room(label2_, kText2Left, kFormHeight),
+       room(unit, kCommand1Left, kFormHeight)}));
+  creditFont_.Reset(MakeFittingFont(dc.get(), L"MS Serif", 6, false, dpi_,
+                                    {room(label7_, kImage1Left, kText1Top)}));
+  fieldFont_.Reset(MakeFont(L"MS Sans Serif", 8.25, false, dpi_));
+  for (HWND child : {text1_, text2_, command1_}) {
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fieldFont_.get()), FALSE);
+  }
+  label1_.font = label2_.font = label3_.font = labelFont_.get();
+  label7_.font = creditFont_.get();
+  for (Label* label : {&label1_, &label2_, &label3_, &label7_}) SizeLabel(*label);
+  closeGlyph_.Reset(static_cast<HBITMAP>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(IDB_CLOSE), IMAGE_BITMAP, 0, 0, 0)));
+}
+
+void Form1Window::SizeLabel(Label& label) {
+  WindowDc dc(hwnd_);
+  SIZE size = TextExtent(dc.get(), label.font, label.caption.c_str());
+  label.rect = {Px(label.left), Px(label.top), Px(label.left) + size.cx, Px(label.top) + size.cy};
+  // The label's window covers its text, so a reader that points finds it there.
+  MoveWindow(label.window, label.rect.left, label.rect.top, size.cx, size.cy, FALSE);
+}
+
+// The tooltips live only while the window is shown, so a hidden program keeps no tooltip
+// timers. The common controls are loaded at the first reveal and stay: the classes they
+// register would outlive an unloaded library.
+void Form1Window::ShowTooltips(bool shown) {
+  if (!shown) {
+    if (tooltip_) ::DestroyWindow(tooltip_);
+    tooltip_ = nullptr;
+    return;
+  }
+  if (tooltip_) return;
+  if (!commonControls_) {
+    commonControls_ = LoadSystemLibrary(L"comctl32.dll");
+    using InitControls = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    auto init = FindFunction<InitControls>(commonControls_, "InitCommonControlsEx");
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    if (init) init(&controls);
+  }
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_, nullptr);
+  if (!tooltip_) return;
+  AddTooltip(command1_, L"Update & Save");
+  AddTooltip(label7_.window, L"About");
+  AddTooltip(image1Window_, L"Exit");
+}
+
+void Form1Window::AddTooltip(HWND tool, const wchar_t* text) {
+  TTTOOLINFOW info{};
+  info.cbSize = TTTOOLINFOW_V2_SIZE;  // the size every version of the control accepts
+  info.uFlags = TTF_SUBCLASS | TTF_IDISHWND;
+  info.hwnd = hwnd_;
+  info.uId = reinterpret_cast<UINT_PTR>(tool);
+  info.lpszText = const_cast<wchar_t*>(text);
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void Form1Window::SetLabel3(std::wstring_view caption) {
+  if (label3_.caption == caption) return;
+  RECT old = label3_.rect;
+  label3_.caption = caption;
+  SetWindowTextW(label3_.window, label3_.caption.c_str());
+  if (!label3_.font) return;  // sized at the first reveal
+  SizeLabel(label3_);
+  RECT both;
+  UnionRect(&both, &old, &label3_.rect);
+  InvalidateRect(hwnd_, &both, FALSE);
+}
+
+void Form1Window::PaintBackground(const std::vector<GradientBand>& bands) {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  int width = client.right, height = client.bottom;
+  WindowDc screen(hwnd_);
+  if (!surface_.get()) surface_.Reset(CreateCompatibleBitmap(screen.get(), width, height));
+  MemoryDc memory(screen.get());
+  SelectGuard bitmap(memory.get(), surface_.get());
+  // Scale height 255: one unit down is 1/255 of the inner height; the 2-pixel pen drawn
+  // inside each box makes neighbouring bands overlap.
+  auto rowOf = [height](int unit) {
+    return static_cast<int>(std::lround(unit * static_cast<double>(height) / 255.0));
+  };
+  for (const GradientBand& band : bands) {
+    int top = rowOf(std::min(band.y1, band.y2));
+    int bottom = std::max(top + 2, rowOf(std::max(band.y1, band.y2)) + 1);
+    RECT box{std::min(band.x1, band.x2), top, std::min(std::max(band.x1, band.x2), width), bottom};
+    GdiObject<HBRUSH> brush(CreateSolidBrush(band.color));
+    FillRect(memory.get(), &box, brush.get());
+  }
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void Form1Window::DrawLabels(HDC dc) {
+  SetBkMode(dc, TRANSPARENT);
+  for (Label* label : {&label1_, &label2_, &label3_, &label7_}) {
+    SelectGuard font(dc, label->font);
+    SetTextColor(dc, label->color);
+    RECT rect = label->rect;
+    DrawTextW(dc, label->caption.c_str(), -1, &rect,
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+  }
+  if (closeGlyph_.get()) {
+    MemoryDc glyph(dc);
+    SelectGuard bitmap(glyph.get(), closeGlyph_.get());
+    StretchBlt(dc, image1_.left, image1_.top, image1_.right - image1_.left,
+               image1_.bottom - image1_.top, glyph.get(), 0, 0, 16, 14, SRCCOPY);
+  }
+}
+
+}  // namespace vx::win
