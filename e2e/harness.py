@@ -4,7 +4,8 @@ import os
 import subprocess
 
 import xsession
-from xsession import pixel, wait_until  # noqa: F401 (the tests take them from here)
+# The tests take these from here.
+pixel, wait_until = xsession.pixel, xsession.wait_until
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("VEXTORIN_BUILD", os.path.join(ROOT, "build", "win"))

@@ -31,6 +31,7 @@ installed qt6-base-dev || need+=(qt6-base-dev)
 have xauth || need+=(xauth)
 have dbus-daemon || need+=(dbus-daemon)
 have clang-format || need+=(clang-format)
+have pyflakes3 || need+=(pyflakes3)
 have clang++ || need+=(clang)
 # The fuzzer runtime has its own package on Debian; elsewhere it comes with clang.
 fuzzer_links() {
