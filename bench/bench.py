@@ -15,6 +15,7 @@ import harness  # noqa: E402
 import xsession  # noqa: E402
 from procstat import cpu_ns, rss_kib, wakeups  # noqa: E402
 from harness import BUILD, PROBE, env, tray_icons, wait_until, wine_path, x_viewable, xdotool  # noqa: E402
+from xsession import Stopped, must  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 TICKS = 500
@@ -53,8 +54,10 @@ icon_docked = xsession.Panel(env()).holds_icon
 
 
 def probe(folder, *args):
-    return subprocess.run(["wine", PROBE, *map(str, args)], cwd=folder, env=env(),
-                          capture_output=True, text=True, timeout=120)
+    r = subprocess.run(["wine", PROBE, *map(str, args)], cwd=folder, env=env(),
+                       capture_output=True, text=True, timeout=120)
+    must(r.returncode == 0, "the probe failed: %s" % " ".join(map(str, args)))
+    return r
 
 
 class Run:
@@ -69,11 +72,11 @@ class Run:
                                      env=env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.splash_phase = 0.0
         if kind == "vextorin":
-            wait_until(lambda: x_viewable("Form2"), 30, 0.002)
+            must(wait_until(lambda: x_viewable("Form2"), 30, 0.002), "%s: no splash" % exe)
             shown = time.monotonic()
             xdotool("mousemove", 512, 384, "click", 1)
             self.splash_phase = time.monotonic() - shown
-        wait_until(icon_docked, 30, 0.002)
+        must(wait_until(icon_docked, 30, 0.002), "%s: no icon docked" % exe)
         self.startup = time.monotonic() - self.started - self.splash_phase
         self.pid = process_of(exe)
 
@@ -83,7 +86,8 @@ class Run:
             self.proc.wait(20)
         except subprocess.TimeoutExpired:
             self.proc.kill()
-        wait_until(lambda: not tray_icons(), 10)
+            raise Stopped("%s did not end when asked" % self.exe)
+        must(wait_until(lambda: not tray_icons(), 10), "%s left its icon behind" % self.exe)
 
 
 def measure_once(kind, exe, fast_exe, window_class, figures):
@@ -93,11 +97,11 @@ def measure_once(kind, exe, fast_exe, window_class, figures):
     # lengthen as it does the time.
     figures["startup_cpu"].append(cpu_ns(r.pid) / 1e6)
     time.sleep(3)
-    figures["rss"].append(rss_kib(r.pid))
+    figures["rss"].append(must(rss_kib(r.pid), "no resident memory for %s" % exe))
     if kind in ("vextorin", "windowed"):
         probe(r.folder, "cycle", 1, window_class)
         time.sleep(2)
-        figures["rss_shown"].append(rss_kib(r.pid))
+        figures["rss_shown"].append(must(rss_kib(r.pid), "no resident memory for %s" % exe))
     r.close(window_class)
     if fast_exe is None:  # the windowed yardstick is for memory only
         return
@@ -123,10 +127,11 @@ def latency(kind, exe, window_class):
         r = Run(kind, exe, settings=command.encode() + b"\r\n1\r\n")
     else:
         r = Run(kind, exe, args=(wine_path(PROBE), "markq", wine_path(marks)))
-    wait_until(lambda: os.path.exists(marks), 20)
+    must(wait_until(lambda: os.path.exists(marks), 20), "%s: the command never ran" % exe)
     time.sleep(1)
     probe(folder, "ticks", window_class, 10, wine_path(posts))
-    wait_until(lambda: len(open(marks).read().split()) >= 11, 20)
+    must(wait_until(lambda: len(open(marks).read().split()) >= 11, 20),
+         "%s: fewer than ten launches for ten ticks" % exe)
     r.close(window_class)
     lines = open(posts).read().split("\n")
     frequency = int(lines[0].split()[1])
@@ -178,6 +183,14 @@ def table(product, reference, windowed, startup_ratios, noise_ratios):
 
 
 def main():
+    try:
+        measure()
+    except Stopped as stopped:
+        print("benchmark stopped, nothing written: %s" % stopped, file=sys.stderr)
+        sys.exit(1)
+
+
+def measure():
     harness.Display.start()
     try:
         # Runs alternate between the two programs, so that drift in the machine's load falls

@@ -4,7 +4,8 @@ import os
 import subprocess
 
 import xsession
-from xsession import pixel, wait_until  # noqa: F401 (the tests take them from here)
+# The tests take these from here.
+pixel, wait_until = xsession.pixel, xsession.wait_until
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("VEXTORIN_BUILD", os.path.join(ROOT, "build", "win"))
@@ -136,7 +137,8 @@ class Program(xsession.TrayProgram):
         if close_splash:
             rect = wait_until(self.splash_rect, 30)
             self.test.assertTrue(rect, "the splash did not appear")
-            wait_until(lambda: x_viewable("Form2"), 5)
+            self.test.assertTrue(wait_until(lambda: x_viewable("Form2"), 5),
+                                 "X did not show the splash")
             left, top, right, bottom, _ = rect
             xdotool("mousemove", (left + right) // 2, (top + bottom) // 2, "click", 1)
         if wait_for_icon:

@@ -24,4 +24,4 @@ def rss_kib(pid):
     for line in open("/proc/%d/status" % pid):
         if line.startswith("VmRSS"):
             return int(line.split()[1])
-    return 0
+    return None

@@ -26,11 +26,16 @@ class BadCommandTest(E2ETest):
 
     def test_unquoted_path_with_spaces_runs_through_the_shell(self):
         p = self.program()
-        exe = self.spaced_probe(p)
+        folder = p.path("dir with spaces")
+        os.mkdir(folder)
+        batch, out = os.path.join(folder, "job.bat"), p.path("job-ran.txt")
+        with open(batch, "wb") as f:
+            f.write(b"@echo ran> \"%s\"\r\n" % wine_path(out).encode())
         with open(p.cfg, "wb") as f:
-            f.write(wine_path(exe).encode() + b"\r\n15\r\n")
+            f.write(wine_path(batch).encode() + b"\r\n15\r\n")
         p.start()
-        time.sleep(2)  # the probe without arguments prints its usage and ends
+        self.assertTrue(wait_until(lambda: os.path.exists(out) and os.path.getsize(out), 20),
+                        "the shell did not run it")
         self.assertEqual(p.box_count("Vextorin Error"), 0)
         self.assertTrue(p.running())
 

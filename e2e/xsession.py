@@ -19,6 +19,17 @@ def wait_until(predicate, timeout, interval=0.1):
         time.sleep(interval)
 
 
+class Stopped(Exception):
+    """A benchmark step that did not happen: the run ends with this, never with a figure."""
+
+
+def must(value, what):
+    """The value of a wait or a step that a measurement depends on, or Stopped saying what failed."""
+    if not value:
+        raise Stopped(what)
+    return value
+
+
 def xtree(env):
     return subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True,
                           text=True).stdout

@@ -37,6 +37,7 @@ have xfwm4 || need+=(xfwm4)
 installed at-spi2-core || need+=(at-spi2-core)
 installed python3-pyatspi || need+=(python3-pyatspi)
 have clang-format || need+=(clang-format)
+have pyflakes3 || need+=(pyflakes3)
 have clang++ || need+=(clang)
 # The fuzzer runtime has its own package on Debian; elsewhere it comes with clang.
 fuzzer_links() {

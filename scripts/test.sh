@@ -9,6 +9,9 @@ bash "$ROOT/scripts/setup.sh"
 echo "== Formatting"
 clang-format --dry-run --Werror $(cd "$ROOT" && git ls-files '*.cpp' '*.h' | sed "s|^|$ROOT/|")
 
+echo "== Python lint"
+pyflakes3 $(cd "$ROOT" && git ls-files '*.py' | sed "s|^|$ROOT/|")
+
 echo "== Native tests"
 cmake -S "$ROOT" -B "$ROOT/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$ROOT/build/native" -j "$(nproc)"

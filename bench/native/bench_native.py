@@ -17,6 +17,7 @@ import harness  # noqa: E402
 import xsession  # noqa: E402
 from procstat import cpu_ns, rss_kib, wakeups  # noqa: E402
 from harness import BUILD, FORM_TITLE, env, run, wait_until, window_rect, xdotool  # noqa: E402
+from xsession import Stopped, must  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
 TICKS = 500
@@ -40,33 +41,33 @@ class Run:
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.splash_phase = 0.0
         if kind == "vextorin":
-            wait_until(lambda: window_rect("Form2"), 10, 0.002)
+            must(wait_until(lambda: window_rect("Form2"), 10, 0.002), "%s: no splash" % exe)
             shown = time.monotonic()
             xdotool("mousemove", 512, 384, "click", 1)
             self.splash_phase = time.monotonic() - shown
-        wait_until(icon_docked, 10, 0.002)
+        must(wait_until(icon_docked, 10, 0.002), "%s: no icon docked" % exe)
         self.startup = time.monotonic() - self.started - self.splash_phase
         self.pid = self.proc.pid
 
     def close(self):
         self.proc.terminate()
         self.proc.wait(10)
-        wait_until(lambda: not icon_docked(), 10)
+        must(wait_until(lambda: not icon_docked(), 10), "an icon stayed behind")
 
 
 def measure_once(kind, exe, fast_exe, figures):
     r = Run(kind, exe)
     figures["startup"].append(r.startup * 1000)
     time.sleep(3)
-    figures["rss"].append(rss_kib(r.pid))
+    figures["rss"].append(must(rss_kib(r.pid), "no resident memory for %s" % exe))
     if kind == "vextorin":
-        x, y, w, h = harness.tray_icons()[-1]
+        x, y, w, h = must(harness.tray_icons(), "no icon to click")[-1]
         xdotool("mousemove", x + w // 2, y + h // 2, "click", 1)
-        wait_until(lambda: window_rect(FORM_TITLE), 10)
+        must(wait_until(lambda: window_rect(FORM_TITLE), 10), "the click showed no window")
         xdotool("key", "Return")  # OK from the command field
-        wait_until(lambda: not window_rect(FORM_TITLE), 10)
+        must(wait_until(lambda: not window_rect(FORM_TITLE), 10), "Enter did not hide the window")
         time.sleep(2)
-        figures["rss_shown"].append(rss_kib(r.pid))
+        figures["rss_shown"].append(must(rss_kib(r.pid), "no resident memory for %s" % exe))
     r.close()
 
     r = Run(kind, fast_exe)
@@ -88,6 +89,9 @@ def main():
             for kind, exe, fast in (PRODUCT, REFERENCE) if i % 2 == 0 else (REFERENCE, PRODUCT):
                 measure_once(kind, exe, fast, figures[kind])
                 print("run %d %s: %s" % (i + 1, kind, {n: v[-1] for n, v in figures[kind].items() if v}))
+    except Stopped as stopped:
+        print("benchmark stopped, nothing written: %s" % stopped, file=sys.stderr)
+        sys.exit(1)
     finally:
         harness.Display.stop()
 

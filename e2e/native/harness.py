@@ -10,7 +10,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import xsession  # noqa: E402
-from xsession import pixel, wait_until  # noqa: E402,F401 (the tests take them from here)
+# The tests take these from here.
+pixel, wait_until = xsession.pixel, xsession.wait_until
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.environ.get("VEXTORIN_NATIVE_BUILD", os.path.join(ROOT, "build", "native"))

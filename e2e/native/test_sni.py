@@ -1,8 +1,6 @@
 """The native program as a StatusNotifierItem on a private session bus with our own watcher,
 read and activated as a desktop's panel does."""
 
-import time
-
 from harness import (IMAGE1, TEXT2, Bus, NativeTest, box_count, pixel, screenshot, tray_icons,
                      wait_until, xdotool)
 
