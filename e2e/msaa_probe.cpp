@@ -8,24 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "utf8_text.h"
+
 namespace {
-
-std::string Utf8(const wchar_t* text) {
-  if (!text) return "";
-  int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-  out.resize(std::strlen(out.c_str()));
-  return out;
-}
-
-std::wstring Widen(const char* text) {
-  int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  std::wstring out(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), size);
-  out.resize(wcslen(out.c_str()));
-  return out;
-}
 
 VARIANT Self() {
   VARIANT self;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "utf8_text.h"
+
 namespace {
 
 HWND FindForm() { return FindWindowW(L"VextorinForm1", nullptr); }
@@ -38,19 +40,8 @@ BoxSearch FindBoxes(const wchar_t* title) {
   return search;
 }
 
-std::wstring Widen(const char* text) {
-  int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  std::wstring out(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), size);
-  out.resize(wcslen(out.c_str()));
-  return out;
-}
-
 void PrintUtf8(const std::wstring& text) {
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
-  std::fputs(out.c_str(), stdout);
+  std::fputs(Utf8(text.c_str()).c_str(), stdout);
   std::fputs("\n", stdout);
 }
 

@@ -192,3 +192,15 @@ class NativeTest(xsession.SuiteTest):
 
     display = Display
     program_class = Program
+
+
+class BusTest(NativeTest):
+    """A test with a private session bus and our watcher of its own."""
+
+    def setUp(self):
+        super().setUp()
+        self.bus = Bus()
+
+    def tearDown(self):
+        super().tearDown()
+        self.bus.stop()

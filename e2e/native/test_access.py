@@ -6,7 +6,7 @@ import subprocess
 import time
 
 from desktop import Desktop
-from harness import (FORM_TITLE, IMAGE1, TEXT1, TEXT2, Bus, NativeTest, box_count, screenshot,
+from harness import (FORM_TITLE, IMAGE1, TEXT1, TEXT2, BusTest, NativeTest, box_count, screenshot,
                      wait_until, xdotool)
 
 READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_read.py")
@@ -24,15 +24,7 @@ def changed_box(before, after):
     return (int(x), int(y), w, h) if w > 1 and h > 1 else None
 
 
-class ScreenReaderTest(NativeTest):
-    def setUp(self):
-        super().setUp()
-        self.bus = Bus()
-
-    def tearDown(self):
-        super().tearDown()
-        self.bus.stop()
-
+class ScreenReaderTest(BusTest):
     def read(self, *args):
         # Debian's own Python, which has pyatspi.
         return subprocess.run(["/usr/bin/python3", READER, *args], env=self.bus.env(),

@@ -1,19 +1,11 @@
 """The native program as a StatusNotifierItem on a private session bus with our own watcher,
 read and activated as a desktop's panel does."""
 
-from harness import (IMAGE1, TEXT2, Bus, NativeTest, box_count, pixel, screenshot, tray_icons,
+from harness import (IMAGE1, TEXT2, BusTest, box_count, pixel, screenshot, tray_icons,
                      wait_until, xdotool)
 
 
-class StatusNotifierItemTest(NativeTest):
-    def setUp(self):
-        super().setUp()
-        self.bus = Bus()
-
-    def tearDown(self):
-        super().tearDown()
-        self.bus.stop()
-
+class StatusNotifierItemTest(BusTest):
     def test_item_tip_activation_and_quit(self):
         p = self.program(settings=b"\r\n1\r\n").start(bus=self.bus)
         items = wait_until(self.bus.registered, 10)
