@@ -1,0 +1,118 @@
+// The settings window shown: the reveal from the tray, its background and the About box.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "case_name.h"
+#include "form1_fixture.h"
+
+namespace vx {
+namespace {
+
+using test::FakePlatform;
+using test::Form1Test;
+using ::testing::ElementsAre;
+
+struct RevealCase {
+  bool activatedBefore;
+  int mouseMessage;
+  bool reveals;
+};
+
+class Reveal : public Form1Test, public ::testing::WithParamInterface<RevealCase> {};
+
+TEST_P(Reveal, OnlyALeftButtonDownShowsTheHiddenWindow) {
+  Start("x\r\n5\r\n");
+  if (GetParam().activatedBefore) {
+    form.Activate();
+    fake.paints.clear();
+  }
+  fake.TrayNotify(GetParam().mouseMessage);
+  EXPECT_EQ(fake.visible, GetParam().reveals);
+  if (GetParam().reveals) {
+    EXPECT_THAT(LogOf("S"), ElementsAre("Show", "SetWindowPos(-1,0,0,0,0,3)"));
+    EXPECT_EQ(fake.paints.size(), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Reveal,
+    ::testing::Values(RevealCase{false, 513, true}, RevealCase{true, 513, true},
+                      RevealCase{false, 512, false}, RevealCase{true, 514, false},
+                      RevealCase{false, 515, false}, RevealCase{true, 516, false},
+                      RevealCase{true, 517, false}),
+    [](const auto& c) {
+      return std::string(c.param.activatedBefore ? "InPixels" : "InTwips") + "_Message" +
+             std::to_string(c.param.mouseMessage);
+    });
+
+TEST_F(Form1Test, RevealUsesTheScaleOfTheMoment) {
+  Start("x\r\n5\r\n");
+  form.MouseMove(513);  // twips before the first Activate: this is not a left click
+  EXPECT_FALSE(fake.visible);
+  form.MouseMove(513 * 15);
+  EXPECT_TRUE(fake.visible);
+  fake.visible = false;
+  form.MouseMove(513 * 15);  // pixels from now on
+  EXPECT_FALSE(fake.visible);
+  form.MouseMove(513);
+  EXPECT_TRUE(fake.visible);
+}
+
+TEST_F(Form1Test, VisibleWindowIgnoresTheTray) {
+  Start("x\r\n1\r\n");
+  fake.TrayNotify(513);
+  fake.label3 = L"changed";
+  fake.log.clear();
+  fake.TrayNotify(513);
+  EXPECT_TRUE(fake.log.empty());
+  EXPECT_EQ(fake.label3, L"changed");
+}
+
+struct BandCase {
+  int band;
+  uint32_t color;  // 0x00BBGGRR
+};
+
+// Blue 255 over the top hundred bands, then darker to blue 100 at the bottom, green 50 all
+// along; every band reaches past the right edge and overlaps the one above.
+TEST(Gradient, BandsFromBlueToDarkBlue) {
+  std::vector<GradientBand> bands = GradientBands(15360);
+  ASSERT_EQ(bands.size(), 256u);
+  for (BandCase c : {BandCase{0, 0xFF3200}, BandCase{1, 0xFF3200}, BandCase{100, 0xFF3200},
+                     BandCase{101, 0xFE3200}, BandCase{200, 0x9B3200}, BandCase{255, 0x643200}}) {
+    SCOPED_TRACE(c.band);
+    const GradientBand& b = bands[static_cast<size_t>(c.band)];
+    EXPECT_EQ(b.color, c.color);
+    EXPECT_EQ(b.x1, 0);
+    EXPECT_EQ(b.x2, 15360);
+    EXPECT_EQ(b.y1, c.band);
+    EXPECT_EQ(b.y2, c.band - 1);
+  }
+}
+
+TEST_F(Form1Test, EveryActivatePaintsAgain) {
+  Start("x\r\n5\r\n");
+  form.Activate();
+  form.Activate();
+  ASSERT_EQ(fake.paints.size(), 2u);
+  EXPECT_EQ(fake.paints[1].front().x2, fake.screenWidthTwips);
+}
+
+TEST_F(Form1Test, OkOnAReadOnlyFileIsReported) {
+  fake.files["vextorin.cfg"] = {"old\r\n5\r\n", FileKind::Ordinary, false, true};
+  form.Load();
+  EXPECT_TRUE(fake.boxes.empty()) << "a read-only file is read as usual";
+  fake.TrayNotify(513);
+  fake.Type(Field::Text2, L"7");
+  form.Command1Click();
+  ASSERT_EQ(fake.boxes.size(), 1u);
+  EXPECT_NE(fake.boxes[0].prompt.find(L"Access is denied."), std::wstring::npos);
+  EXPECT_EQ(form.launcher().IntervalMinutes, 7);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "old\r\n5\r\n");
+  EXPECT_FALSE(fake.HasFile("vextorin.cfg.4242.tmp"));
+}
+
+}  // namespace
+}  // namespace vx
