@@ -7,6 +7,10 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "windows/layout.h"
+
+namespace look = vx::layout::form1;
+
 #ifndef REFERENCE_MINUTE_MS
 #define REFERENCE_MINUTE_MS 60000
 #endif
@@ -76,26 +80,29 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR args, int) {
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   wc.lpszClassName = L"VextorinWindowed";
   RegisterClassW(&wc);
-  int width = Px(6255), height = Px(1335);
+  int width = Px(look::kWidth), height = Px(look::kHeight);
   HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"Windowed", WS_POPUP,
                               (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr,
                               nullptr, instance, nullptr);
-  auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD style, int id, int l, int t,
-                   int w, int h) {
-    return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, Px(l), Px(t),
-                           Px(w), Px(h), hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           instance, nullptr);
+  auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD style, int id,
+                   const vx::layout::Box& box) {
+    return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, Px(box.left),
+                           Px(box.top), Px(box.width), Px(box.height), hwnd,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
   };
-  child(L"EDIT", L"", WS_BORDER | ES_AUTOHSCROLL, 101, 165, 480, 5925, 285);
-  child(L"EDIT", L"15", WS_BORDER | ES_CENTER, 102, 2272, 885, 495, 285);
-  HWND ok = child(L"BUTTON", L"OK", BS_PUSHBUTTON, 103, 5535, 863, 555, 315);
+  child(L"EDIT", L"", WS_BORDER | ES_AUTOHSCROLL, 101, look::kText1);
+  child(L"EDIT", L"15", WS_BORDER | ES_CENTER, 102, look::kText2);
+  HWND ok = child(L"BUTTON", look::kCommand1Caption, BS_PUSHBUTTON, 103, look::kCommand1);
+  auto rect = [](const vx::layout::Box& box) {
+    return RECT{Px(box.left), Px(box.top), Px(box.right()), Px(box.bottom())};
+  };
   g_tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd,
                               nullptr, instance, nullptr);
-  AddTip(hwnd, ok, RECT{}, L"Update & Save");
-  AddTip(hwnd, nullptr, RECT{Px(4620), Px(90), Px(5865), Px(240)}, L"About");
-  AddTip(hwnd, nullptr, RECT{Px(5970), Px(60), Px(6210), Px(270)}, L"Exit");
+  AddTip(hwnd, ok, RECT{}, look::kCommand1Tip);
+  AddTip(hwnd, nullptr, rect(look::kLabel7), look::kLabel7Tip);
+  AddTip(hwnd, nullptr, rect(look::kImage1), look::kImage1Tip);
 
   g_icon.cbSize = sizeof g_icon;
   g_icon.hWnd = hwnd;

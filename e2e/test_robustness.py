@@ -1,7 +1,8 @@
 import os
 import time
 
-from harness import (COMMAND1, E2ETest, IDOK, PROBE, TEXT1, screenshot, tray_icons, wait_until,
+import xsession
+from harness import (COMMAND1, E2ETest, IDOK, PROBE, TEXT1, env, screenshot, tray_icons, wait_until,
                      wine_path)
 from procstat import rss_kib
 
@@ -50,6 +51,26 @@ class LongCommandTest(E2ETest):
         self.assertEqual(p.box_count("Vextorin Error"), 0)
         self.assertTrue(p.running())
         p.reveal()
+
+
+    def test_box_names_a_long_command_with_spaces_as_far_as_the_screen_holds(self):
+        words = " ".join("--option-%d=value" % i for i in range(300))
+        command = '"C:\\Program Files\\No Such Vendor\\tool.exe" ' + words
+        p = self.program(exe="vextorin_200ms.exe", settings=command.encode() + b"\r\n15\r\n")
+        p.start()
+        text = wait_until(lambda: p.box_text("Vextorin Error"), 20)
+        self.assertIsNotNone(text, "no box")
+        self.assertEqual(text, 'Could not run : "%s..."' % command[:1500])
+        rect = wait_until(lambda: xsession.window_rect(env(), "Vextorin Error"), 10)
+        self.assertTrue(rect, "X does not show the box")
+        left, top, width, height = rect
+        screenshot("long-spaced-command-box")
+        self.assertGreaterEqual(left, 0)
+        self.assertGreaterEqual(top, 0)
+        self.assertLessEqual(left + width, 1024)
+        self.assertLessEqual(top + height, 768, "the box's button is off the screen")
+        self.assertTrue(p.press("Vextorin Error", IDOK))
+        self.assertTrue(wait_until(lambda: p.box_count("Vextorin Error") == 0, 5))
 
 
 class BigFileTest(E2ETest):

@@ -63,7 +63,42 @@ TEST_F(LauncherTest, NotFoundFallsBackToTheCommandLine) {
   EXPECT_FALSE(launcher().ErrorShown);
 }
 
-TEST_F(LauncherTest, FailureBoxNamesALongCommandInPart) {
+struct BoxedCase {
+  const char* name;
+  std::wstring command;
+  std::wstring shown;
+};
+
+class BoxedCommandTest : public ::testing::TestWithParam<BoxedCase> {};
+
+// The box wraps at spaces; a run without one stays on a line of its own width.
+TEST_P(BoxedCommandTest, NamesWhatTheBoxCanShow) {
+  EXPECT_EQ(BoxedCommand(GetParam().command), GetParam().shown);
+}
+
+const std::wstring kProgramFiles =
+    L"\"C:\\Program Files\\Some Vendor\\Some Tool\\tool.exe\" --input "
+    L"\"C:\\Users\\someone\\Documents\\Monthly reports\\a long file name.txt\" --verbose --retry 3";
+const std::wstring kWords = [] {
+  std::wstring words;
+  while (words.size() < 3000) words += L"word" + std::to_wstring(words.size()) + L" ";
+  return words;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BoxedCommandTest,
+    ::testing::Values(BoxedCase{"QuotedPathWithArgumentsWhole", kProgramFiles, kProgramFiles},
+                      BoxedCase{"RunOf120Whole", std::wstring(120, L'b'), std::wstring(120, L'b')},
+                      BoxedCase{"LongRunCutAt120", L"cmd /c echo " + std::wstring(3000, L'a'),
+                                L"cmd /c echo " + std::wstring(120, L'a') + L"..."},
+                      BoxedCase{"ManyWordsCutAt1500", kWords, kWords.substr(0, 1500) + L"..."},
+                      BoxedCase{"CharacterBeyondTheBasicPlaneNeverHalved",
+                                std::wstring(119, L'c') + L"\U0001F680d",
+                                std::wstring(119, L'c') +
+                                    (sizeof(wchar_t) == 2 ? L"" : L"\U0001F680") + L"..."}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST_F(LauncherTest, FailureBoxNamesTheCommandAsTheBoxCanShowIt) {
   std::wstring line = L"cmd /c echo " + std::wstring(3000, L'a') + L" > out.txt";
   Use(line, 1);
   fake.shellResults = {2};
@@ -71,17 +106,8 @@ TEST_F(LauncherTest, FailureBoxNamesALongCommandInPart) {
   launcher().RunCommand();
   EXPECT_EQ(fake.starts, std::vector<std::string>{test::Narrow(line)}) << "started whole";
   ASSERT_EQ(fake.boxes.size(), 1u);
-  EXPECT_EQ(fake.boxes[0].prompt, L"Could not run : \"" + line.substr(0, 120) + L"...\"")
-      << "a box as long as the command would not fit on the screen";
-
-  std::wstring exactly(120, L'b');  // one that fits is named whole
-  Use(exactly, 1);
-  launcher().ErrorShown = false;
-  fake.shellResults = {2};
-  fake.startResults = {false};
-  launcher().RunCommand();
-  ASSERT_EQ(fake.boxes.size(), 2u);
-  EXPECT_EQ(fake.boxes[1].prompt, L"Could not run : \"" + exactly + L"\"");
+  EXPECT_EQ(fake.boxes[0].prompt, L"Could not run : \"" + BoxedCommand(line) + L"\"");
+  EXPECT_LT(fake.boxes[0].prompt.size(), 200u);
 }
 
 // "Not found" alone may be a command line; any other failure (no association, access denied,

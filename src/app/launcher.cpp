@@ -2,6 +2,24 @@
 
 namespace vx {
 
+std::wstring BoxedCommand(std::wstring_view command) {
+  size_t cut = std::wstring_view::npos;
+  size_t run = 0;
+  for (size_t i = 0; i < command.size(); ++i) {
+    run = command[i] == L' ' ? 0 : run + 1;
+    if (i >= kBoxCommandChars || run > kBoxUnbrokenChars) {
+      cut = i;
+      break;
+    }
+  }
+  if (cut == std::wstring_view::npos) return std::wstring(command);
+  // Never half a surrogate pair.
+  if (sizeof(wchar_t) == 2 && cut > 0 && command[cut - 1] >= 0xD800 && command[cut - 1] <= 0xDBFF) {
+    --cut;
+  }
+  return std::wstring(command.substr(0, cut)) + L"...";
+}
+
 void Launcher::Tick() {
   if (MinuteCount < INT16_MAX) ++MinuteCount;
   if (MinuteCount >= IntervalMinutes) RunCommand();
@@ -26,15 +44,9 @@ void Launcher::RunCommand() {
   // The box runs a nested loop in which later ticks fail again; one box is enough.
   if (ErrorShown || boxOpen_) return;
   boxOpen_ = true;
-  // A very long command is cut, or the box grows past the screen and hides its own text.
-  std::wstring shown = CommandLine;
-  if (shown.size() > kBoxCommandChars) {
-    wchar_t last = shown[kBoxCommandChars - 1];
-    bool pairCut = sizeof(wchar_t) == 2 && last >= 0xD800 && last <= 0xDBFF;
-    shown.resize(kBoxCommandChars - (pairCut ? 1 : 0));
-    shown += L"...";
-  }
-  p_.window.ShowMessageBox(L"Could not run : \"" + shown + L"\"", kBoxWarning, L"Vextorin Error");
+  // A box as long as a huge command would grow past the screen and hide its own button.
+  p_.window.ShowMessageBox(L"Could not run : \"" + BoxedCommand(CommandLine) + L"\"", kBoxWarning,
+                           L"Vextorin Error");
   boxOpen_ = false;
   ErrorShown = true;
 }

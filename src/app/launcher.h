@@ -11,8 +11,14 @@ inline constexpr int kSwMinimize = 6;
 inline constexpr intptr_t kSeErrFnf = 2;
 // The shell's open answers with a number above this on success, an error code otherwise.
 inline constexpr intptr_t kShellSucceededAbove = 32;
-// How much of a command the failure box names.
-inline constexpr size_t kBoxCommandChars = 120;
+// How much of a command the failure box can name on a 1024 x 768 screen (measured): the box
+// wraps its text at spaces, down to about 1,500 characters, but a run without spaces stays on
+// one line, of which about 120 characters fit.
+inline constexpr size_t kBoxCommandChars = 1500;
+inline constexpr size_t kBoxUnbrokenChars = 120;
+
+// The command as the failure box names it: whole where it fits, else cut with "...".
+std::wstring BoxedCommand(std::wstring_view command);
 
 // The minute scheduler and the launch of the configured command.
 class Launcher {

@@ -22,11 +22,16 @@ QImage Picture(const uint32_t* pixels, int width, int height) {
 
 }  // namespace
 
-QFont Font(const char* face, double points, bool bold, QFont::StyleHint hint) {
+QColor ColorOf(uint32_t bbggrr) {
+  return QColor(static_cast<int>(bbggrr & 0xFF), static_cast<int>((bbggrr >> 8) & 0xFF),
+                static_cast<int>((bbggrr >> 16) & 0xFF));
+}
+
+QFont Font(const layout::Face& face, QFont::StyleHint hint) {
   QFont font;
   // The Windows faces are seldom on Linux: a face of the same widths stands in, so the labels
   // keep to the room the layout gives them, and the desktop's own face of that kind after it.
-  QStringList faces{QString::fromLatin1(face)};
+  QStringList faces{QString::fromWCharArray(face.name)};
   if (hint == QFont::SansSerif)
     faces << QStringLiteral("Liberation Sans") << QStringLiteral("Arial");
   if (hint == QFont::Serif)
@@ -34,8 +39,8 @@ QFont Font(const char* face, double points, bool bold, QFont::StyleHint hint) {
   if (hint == QFont::Cursive) faces << QStringLiteral("Comic Neue");
   font.setFamilies(faces);
   font.setStyleHint(hint);
-  font.setPointSizeF(points);
-  font.setBold(bold);
+  font.setPointSizeF(face.points);
+  font.setBold(face.bold);
   return font;
 }
 
@@ -66,9 +71,7 @@ void Form1Window::PaintBackground(const std::vector<GradientBand>& bands) {
     int bottom = std::max(top + 2, rowOf(std::max(band.y1, band.y2)) + 1);
     int left = std::min(band.x1, band.x2);
     int right = std::min(std::max(band.x1, band.x2), w);
-    QColor color(static_cast<int>(band.color & 0xFF), static_cast<int>((band.color >> 8) & 0xFF),
-                 static_cast<int>((band.color >> 16) & 0xFF));
-    painter.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), color);
+    painter.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), ColorOf(band.color));
   }
   update();
 }

@@ -19,11 +19,8 @@ namespace vx::qt {
 
 namespace {
 
-constexpr int kFormWidth = 6255;
-constexpr int kFormHeight = 1335;
 constexpr int kTrayRetryMs = 5000;
-const QColor kNavy(0, 0, 0x80);
-const QColor kGrey(0x80, 0x80, 0x80);
+namespace look = layout::form1;
 
 QString ToQ(std::wstring_view text) { return QString::fromStdWString(std::wstring(text)); }
 
@@ -38,7 +35,7 @@ Form1Window::Form1Window(int minuteMs)
 
 Form1Window::~Form1Window() { form_ = nullptr; }
 
-QLabel* Form1Window::MakeLabel(const QString& caption, int left, int top, const QFont& font,
+QLabel* Form1Window::MakeLabel(const QString& caption, const layout::Box& box, const QFont& font,
                                QColor color, QLabel* made) {
   QLabel* label = made ? made : new QLabel(this);
   label->setText(caption);
@@ -47,16 +44,16 @@ QLabel* Form1Window::MakeLabel(const QString& caption, int left, int top, const 
   palette.setColor(QPalette::WindowText, color);
   label->setPalette(palette);
   label->setTextFormat(Qt::PlainText);
-  label->move(Px(left), Px(top));
+  label->move(Px(box.left), Px(box.top));
   label->adjustSize();  // sizes to its text
   return label;
 }
 
 void Form1Window::Create(Form1& form) {
   form_ = &form;
-  setWindowTitle(QStringLiteral("Vextorin v1.0 - \u00a9 Vextorin project"));
+  setWindowTitle(ToQ(look::kCaption));
   setWindowIcon(RocketIcon());
-  setFixedSize(Px(kFormWidth), Px(kFormHeight));
+  setFixedSize(Px(look::kWidth), Px(look::kHeight));
   setAttribute(Qt::WA_OpaquePaintEvent);
 
   timer1_.setTimerType(Qt::PreciseTimer);
@@ -73,33 +70,35 @@ void Form1Window::Create(Form1& form) {
 // never shown starts faster and smaller without them. Until then the texts live here.
 void Form1Window::BuildControls() {
   if (text1_) return;
-  QFont labelFont = Font("MS Sans Serif", 13.5, true, QFont::SansSerif);
-  QFont fieldFont = Font("MS Sans Serif", 8.25, false, QFont::SansSerif);
-  label1_ = MakeLabel(QStringLiteral("Command to run :"), 165, 120, labelFont, kNavy);
-  label2_ = MakeLabel(QStringLiteral("Time interval :"), 165, 840, labelFont, kNavy);
-  label3_ = MakeLabel(ToQ(label3Caption_), 2880, 840, labelFont, kNavy);
+  QFont labelFont = Font(look::kLabelFace, QFont::SansSerif);
+  QFont fieldFont = Font(look::kFieldFace, QFont::SansSerif);
+  QColor labelColor = ColorOf(look::kLabelColor);
+  label1_ = MakeLabel(ToQ(look::kLabel1Caption), look::kLabel1, labelFont, labelColor);
+  label2_ = MakeLabel(ToQ(look::kLabel2Caption), look::kLabel2, labelFont, labelColor);
+  label3_ = MakeLabel(ToQ(label3Caption_), look::kLabel3, labelFont, labelColor);
   // The credit and the close glyph answer a click, and a screen reader's press, as buttons.
-  label7_ = MakeLabel(ToQ(kCredit), 4620, 90, Font("MS Serif", 6, false, QFont::Serif), kGrey,
+  label7_ = MakeLabel(ToQ(kCredit), look::kLabel7, Font(look::kCreditFace, QFont::Serif),
+                      ColorOf(look::kCreditColor),
                       new PressableLabel(
-                          QStringLiteral("About Vextorin"),
+                          ToQ(look::kLabel7Name),
                           [this] {
                             if (form_) form_->Label7Click();
                           },
                           this));
   label7_->setCursor(Qt::WhatsThisCursor);
-  label7_->setToolTip(QStringLiteral("About"));
+  label7_->setToolTip(ToQ(look::kLabel7Tip));
 
   // Creation order is the focus order.
   text1_ = new QLineEdit(ToQ(texts_[0]), this);
-  text1_->setGeometry(Px(165), Px(480), Px(5925), Px(285));
+  text1_->setGeometry(PxRect(look::kText1));
   text2_ = new QLineEdit(this);
-  text2_->setMaxLength(4);
+  text2_->setMaxLength(look::kText2MaxLength);
   text2_->setText(ToQ(texts_[1]));
-  text2_->setGeometry(Px(2272), Px(885), Px(495), Px(285));
+  text2_->setGeometry(PxRect(look::kText2));
   text2_->setAlignment(Qt::AlignCenter);
-  command1_ = new QPushButton(QStringLiteral("OK"), this);
-  command1_->setGeometry(Px(5535), Px(863), Px(555), Px(315));
-  command1_->setToolTip(QStringLiteral("Update & Save"));
+  command1_ = new QPushButton(ToQ(look::kCommand1Caption), this);
+  command1_->setGeometry(PxRect(look::kCommand1));
+  command1_->setToolTip(ToQ(look::kCommand1Tip));
   for (QWidget* control : {static_cast<QWidget*>(text1_), static_cast<QWidget*>(text2_),
                            static_cast<QWidget*>(command1_)}) {
     control->setFont(fieldFont);
@@ -107,14 +106,14 @@ void Form1Window::BuildControls() {
   }
 
   image1_ = new PressableLabel(
-      QStringLiteral("Quit Vextorin"),
+      ToQ(look::kImage1Name),
       [this] {
         if (form_) form_->Image1Click();
       },
       this);
-  image1_->setGeometry(Px(5970), Px(60), Px(240), Px(210));
-  image1_->setPixmap(ClosePicture().scaled(Px(240), Px(210)));
-  image1_->setToolTip(QStringLiteral("Exit"));
+  image1_->setGeometry(PxRect(look::kImage1));
+  image1_->setPixmap(ClosePicture().scaled(Px(look::kImage1.width), Px(look::kImage1.height)));
+  image1_->setToolTip(ToQ(look::kImage1Tip));
   // Each field is named by its label, as a screen reader reads it.
   label1_->setBuddy(text1_);
   label2_->setBuddy(text2_);

@@ -12,11 +12,14 @@
 #include "platform/qt/splash_window_qt.h"
 #include "platform/services.h"
 #include "windows/form1.h"
+#include "windows/layout.h"
 
 namespace vx::qt {
 
 // A Windows face by name, with the stand-ins Linux has for it.
-QFont Font(const char* face, double points, bool bold, QFont::StyleHint hint);
+QFont Font(const layout::Face& face, QFont::StyleHint hint);
+// A colour written 0x00BBGGRR.
+QColor ColorOf(uint32_t bbggrr);
 
 // The rocket in the sizes the tray and the windows ask for.
 QIcon RocketIcon();
@@ -64,6 +67,9 @@ class Form1Window final : public QWidget, public WindowServices {
   QLabel* image1() { return image1_; }
   SplashWindowQt* splash() { return splash_.get(); }
   int Px(int twips) const { return (twips * dpi_ + 720) / 1440; }
+  QRect PxRect(const layout::Box& box) const {
+    return QRect(Px(box.left), Px(box.top), Px(box.width), Px(box.height));
+  }
 
  protected:
   bool event(QEvent* e) override;
@@ -73,7 +79,7 @@ class Form1Window final : public QWidget, public WindowServices {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  QLabel* MakeLabel(const QString& caption, int left, int top, const QFont& font, QColor color,
+  QLabel* MakeLabel(const QString& caption, const layout::Box& box, const QFont& font, QColor color,
                     QLabel* made = nullptr);
   void BuildControls();
   bool RunPendingValidate();

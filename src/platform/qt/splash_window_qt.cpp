@@ -10,19 +10,19 @@
 namespace vx::qt {
 
 namespace {
-const QColor kDarkGrey(0x40, 0x40, 0x40);
 // The classic desktop colour the Windows program stands on.
 const QColor kDesktop(0x3A, 0x6E, 0xA5);
+namespace look = layout::splash;
 }  // namespace
 
 SplashWindowQt::SplashWindowQt(int dpi)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), dpi_(dpi) {
-  setWindowTitle(QStringLiteral("Form2"));
+  setWindowTitle(QString::fromWCharArray(look::kCaption));
   // Its texts are painted; a screen reader reads them here.
-  setAccessibleName(QStringLiteral("Vextorin"));
-  setAccessibleDescription(QStringLiteral("- Starting Minimized to Taskbar Icon -"));
+  setAccessibleName(QString::fromWCharArray(look::kTitle));
+  setAccessibleDescription(QString::fromWCharArray(look::kLine));
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setFixedSize(Px(5070), Px(885));
+  setFixedSize(Px(look::kWidth), Px(look::kHeight));
   QRect screen = QGuiApplication::primaryScreen()->geometry();
   move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
   timer1_.setSingleShot(true);
@@ -46,16 +46,15 @@ void SplashWindowQt::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), kDesktop);
   QPixmap rocket = BoosterPicture();
-  painter.drawPixmap(QRect(Px(0), Px(202), Px(480), Px(480)), rocket);
-  painter.drawPixmap(QRect(Px(4590), Px(202), Px(480), Px(480)), rocket);
-  painter.setPen(kDarkGrey);
-  painter.setFont(Font("Comic Sans MS", 20.25, true, QFont::Cursive));
-  painter.drawText(QRect(Px(600), Px(60), Px(3870), Px(720)), Qt::AlignHCenter | Qt::AlignTop,
-                   QStringLiteral("Vextorin"));
-  painter.setFont(Font("MS Sans Serif", 9.75, false, QFont::SansSerif));
-  painter.drawText(QRect(Px(893), Px(630), Px(3285), Px(240)),
-                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
-                   QStringLiteral("- Starting Minimized to Taskbar Icon -"));
+  painter.drawPixmap(PxRect(look::kPicIcon), rocket);
+  painter.drawPixmap(PxRect(look::kPicture1), rocket);
+  painter.setPen(ColorOf(look::kTextColor));
+  painter.setFont(Font(look::kTitleFace, QFont::Cursive));
+  painter.drawText(PxRect(look::kLblTitle), Qt::AlignHCenter | Qt::AlignTop,
+                   QString::fromWCharArray(look::kTitle));
+  painter.setFont(Font(look::kLineFace, QFont::SansSerif));
+  painter.drawText(PxRect(look::kLabel1), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
+                   QString::fromWCharArray(look::kLine));
 }
 
 // The icons and the labels are painted on the surface, so one click handler serves all.

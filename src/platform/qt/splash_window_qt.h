@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "platform/services.h"
+#include "windows/layout.h"
 #include "windows/splash.h"
 
 namespace vx::qt {
@@ -23,6 +24,9 @@ class SplashWindowQt final : public QWidget, public SplashWindow {
 
  private:
   int Px(int twips) const { return (twips * dpi_ + 720) / 1440; }
+  QRect PxRect(const layout::Box& box) const {
+    return QRect(Px(box.left), Px(box.top), Px(box.width), Px(box.height));
+  }
 
   int dpi_;
   Splash splash_{*this};

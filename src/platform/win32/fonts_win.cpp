@@ -30,10 +30,19 @@ SIZE TextExtent(HDC dc, HFONT font, const wchar_t* text) {
   return size;
 }
 
-HFONT MakeFittingFont(HDC dc, const wchar_t* face, double points, bool bold, int dpi,
+HFONT MakeFont(const layout::Face& face, int dpi) {
+  return FontOfHeight(face.name, static_cast<int>(face.points * dpi / 72.0 + 0.5), face.bold);
+}
+
+RECT PixelRect(const layout::Box& box, int dpi) {
+  return {ScaleTwips(box.left, dpi), ScaleTwips(box.top, dpi), ScaleTwips(box.right(), dpi),
+          ScaleTwips(box.bottom(), dpi)};
+}
+
+HFONT MakeFittingFont(HDC dc, const layout::Face& face, int dpi,
                       std::initializer_list<TextRoom> texts) {
-  HFONT font = MakeFont(face, points, bold, dpi);
-  int pixels = static_cast<int>(points * dpi / 72.0 + 0.5);
+  HFONT font = MakeFont(face, dpi);
+  int pixels = static_cast<int>(face.points * dpi / 72.0 + 0.5);
   while (font) {
     bool fits = true;
     for (const TextRoom& room : texts) {
@@ -42,7 +51,7 @@ HFONT MakeFittingFont(HDC dc, const wchar_t* face, double points, bool bold, int
     }
     if (fits || pixels <= kSmallestPixels) return font;
     DeleteObject(font);
-    font = FontOfHeight(face, --pixels, bold);
+    font = FontOfHeight(face.name, --pixels, face.bold);
   }
   return font;
 }

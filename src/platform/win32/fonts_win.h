@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "windows/layout.h"
+
 namespace vx::win {
 
 // A text and the box it has to end inside, in pixels.
@@ -16,8 +18,13 @@ struct TextRoom {
 // The named face at the given size, or, where the face the system actually gives measures
 // wider or taller than the room of any of the texts, at the largest smaller size that fits.
 // The layout is fixed in twips, so a substituted face must not run into the next control.
-HFONT MakeFittingFont(HDC dc, const wchar_t* face, double points, bool bold, int dpi,
+HFONT MakeFittingFont(HDC dc, const layout::Face& face, int dpi,
                       std::initializer_list<TextRoom> texts);
+
+HFONT MakeFont(const layout::Face& face, int dpi);
+
+// A box of the layout in pixels at the given dots per inch.
+RECT PixelRect(const layout::Box& box, int dpi);
 
 // The extent of a text in a font, as drawn on one line.
 SIZE TextExtent(HDC dc, HFONT font, const wchar_t* text);

@@ -16,6 +16,7 @@ namespace {
 
 // What stays between a label's last letter and the control after it.
 constexpr int kLabelGapTwips = 30;
+namespace look = layout::form1;
 
 }  // namespace
 
@@ -27,20 +28,20 @@ void Form1Window::PrepareLook() {
   // face substituted for the named one may be wider, and is then made smaller.
   int gap = Px(kLabelGapTwips);
   auto room = [&](const Label& label, int right, int bottom) {
-    return TextRoom{label.caption.c_str(), Px(right) - Px(label.left) - gap,
-                    Px(bottom) - Px(label.top)};
+    return TextRoom{label.caption.c_str(), Px(right) - Px(label.box.left) - gap,
+                    Px(bottom) - Px(label.box.top)};
   };
   // "minutes" is the longer of the two captions the unit label can show.
   Label unit = label3_;
-  unit.caption = L"minutes";
+  unit.caption = UnitLabel(L"15");
   WindowDc dc(hwnd_);
-  labelFont_.Reset(MakeFittingFont(
-      dc.get(), L"MS Sans Serif", 13.5, true, dpi_,
-      {room(label1_, label7_.left, kText1Top), room(label2_, kText2Left, kFormHeight),
-       room(unit, kCommand1Left, kFormHeight)}));
-  creditFont_.Reset(MakeFittingFont(dc.get(), L"MS Serif", 6, false, dpi_,
-                                    {room(label7_, kImage1Left, kText1Top)}));
-  fieldFont_.Reset(MakeFont(L"MS Sans Serif", 8.25, false, dpi_));
+  labelFont_.Reset(MakeFittingFont(dc.get(), look::kLabelFace, dpi_,
+                                   {room(label1_, look::kLabel7.left, look::kText1.top),
+                                    room(label2_, look::kText2.left, look::kHeight),
+                                    room(unit, look::kCommand1.left, look::kHeight)}));
+  creditFont_.Reset(MakeFittingFont(dc.get(), look::kCreditFace, dpi_,
+                                    {room(label7_, look::kImage1.left, look::kText1.top)}));
+  fieldFont_.Reset(MakeFont(look::kFieldFace, dpi_));
   for (HWND child : {text1_, text2_, command1_}) {
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fieldFont_.get()), FALSE);
   }
@@ -54,7 +55,8 @@ void Form1Window::PrepareLook() {
 void Form1Window::SizeLabel(Label& label) {
   WindowDc dc(hwnd_);
   SIZE size = TextExtent(dc.get(), label.font, label.caption.c_str());
-  label.rect = {Px(label.left), Px(label.top), Px(label.left) + size.cx, Px(label.top) + size.cy};
+  label.rect = {Px(label.box.left), Px(label.box.top), Px(label.box.left) + size.cx,
+                Px(label.box.top) + size.cy};
   // The label's window covers its text, so a reader that points finds it there.
   MoveWindow(label.window, label.rect.left, label.rect.top, size.cx, size.cy, FALSE);
 }
@@ -80,9 +82,9 @@ void Form1Window::ShowTooltips(bool shown) {
                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_, nullptr);
   if (!tooltip_) return;
-  AddTooltip(command1_, L"Update & Save");
-  AddTooltip(label7_.window, L"About");
-  AddTooltip(image1Window_, L"Exit");
+  AddTooltip(command1_, look::kCommand1Tip);
+  AddTooltip(label7_.window, look::kLabel7Tip);
+  AddTooltip(image1Window_, look::kImage1Tip);
 }
 
 void Form1Window::AddTooltip(HWND tool, const wchar_t* text) {

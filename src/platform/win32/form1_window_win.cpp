@@ -10,8 +10,7 @@ namespace vx::win {
 namespace {
 
 constexpr UINT kTrayRetryMs = 5000;
-constexpr COLORREF kNavy = RGB(0, 0, 0x80);
-constexpr COLORREF kGrey = RGB(0x80, 0x80, 0x80);
+namespace look = layout::form1;
 
 }  // namespace
 
@@ -48,44 +47,42 @@ bool Form1Window::Create(Form1& form) {
 
   taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
 
-  int width = Px(kFormWidth), height = Px(kFormHeight);
+  int width = Px(look::kWidth), height = Px(look::kHeight);
   int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   // A tool window keeps it off the taskbar; a popup has no border, caption or system menu.
-  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kForm1Class, L"Vextorin v1.0 - \u00a9 Vextorin project",
-                          WS_POPUP, x, y, width, height, nullptr, nullptr, instance_, this);
+  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kForm1Class, look::kCaption, WS_POPUP, x, y, width,
+                          height, nullptr, nullptr, instance_, this);
   if (!hwnd_) return false;
   SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 
-  label1_ = {L"Command to run :", 165, 120, nullptr, kNavy, {}, nullptr};
-  label2_ = {L"Time interval :", 165, 840, nullptr, kNavy, {}, nullptr};
-  label3_ = {L"minutes", 2880, 840, nullptr, kNavy, {}, nullptr};
-  label7_ = {kCredit, 4620, 90, nullptr, kGrey, {}, nullptr};
-  image1_ = {Px(kImage1Left), Px(60), Px(kImage1Left + 240), Px(60 + 210)};
+  label1_ = {look::kLabel1Caption, look::kLabel1, nullptr, look::kLabelColor, {}, nullptr};
+  label2_ = {look::kLabel2Caption, look::kLabel2, nullptr, look::kLabelColor, {}, nullptr};
+  label3_ = {UnitLabel(L"15"), look::kLabel3, nullptr, look::kLabelColor, {}, nullptr};
+  label7_ = {kCredit, look::kLabel7, nullptr, look::kCreditColor, {}, nullptr};
+  image1_ = PxRect(look::kImage1);
 
   // Creation order is the focus order, and the order a screen reader reads: each label comes
   // right before its field, so the field takes the label's text as its name.
-  MakeLabel(label1_, kLabel1Id, 2520, 360);
-  text1_ = MakeChild(L"EDIT", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kText1Id, 165,
-                     kText1Top, 5925, 285);
-  MakeLabel(label2_, kLabel2Id, 1995, 360);
+  MakeLabel(label1_, kLabel1Id);
+  text1_ = MakeChild(L"EDIT", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kText1Id, look::kText1);
+  MakeLabel(label2_, kLabel2Id);
   text2_ = MakeChild(L"EDIT", L"15", WS_TABSTOP | WS_BORDER | ES_CENTER | ES_AUTOHSCROLL, kText2Id,
-                     kText2Left, 885, 495, 285);
-  SendMessageW(text2_, EM_SETLIMITTEXT, 4, 0);
-  MakeLabel(label3_, kLabel3Id, 1110, 360);
-  command1_ = MakeChild(L"BUTTON", L"OK", WS_TABSTOP | BS_PUSHBUTTON, kCommand1Id, kCommand1Left,
-                        863, 555, 315);
+                     look::kText2);
+  SendMessageW(text2_, EM_SETLIMITTEXT, look::kText2MaxLength, 0);
+  MakeLabel(label3_, kLabel3Id);
+  command1_ = MakeChild(L"BUTTON", look::kCommand1Caption, WS_TABSTOP | BS_PUSHBUTTON, kCommand1Id,
+                        look::kCommand1);
   for (HWND field : {text1_, text2_}) {
     SetWindowLongPtrW(field, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     editProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FieldProc)));
   }
   // The credit and the glyph answer clicks and a reader's press, and take no Tab stop.
-  MakeLabel(label7_, kLabel7Id, 1245, 150);
-  SetWindowTextW(label7_.window, L"About Vextorin");
-  image1Window_ =
-      MakeChild(L"STATIC", L"Quit Vextorin", SS_OWNERDRAW, kImage1Id, kImage1Left, 60, 240, 210);
+  MakeLabel(label7_, kLabel7Id);
+  SetWindowTextW(label7_.window, look::kLabel7Name);
+  image1Window_ = MakeChild(L"STATIC", look::kImage1Name, SS_OWNERDRAW, kImage1Id, look::kImage1);
   for (HWND pressable : {label7_.window, image1Window_}) {
     SetWindowLongPtrW(pressable, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     staticProc_ = reinterpret_cast<WNDPROC>(
@@ -96,19 +93,17 @@ bool Form1Window::Create(Form1& form) {
   return true;
 }
 
-HWND Form1Window::MakeChild(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int left,
-                            int top, int width, int height) {
-  HWND child = CreateWindowExW(
-      0, cls, text, WS_CHILD | WS_VISIBLE | style, Px(left), Px(top), Px(width), Px(height), hwnd_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-  return child;
+HWND Form1Window::MakeChild(const wchar_t* cls, const wchar_t* text, DWORD style, int id,
+                            const layout::Box& box) {
+  return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, Px(box.left), Px(box.top),
+                         Px(box.width), Px(box.height), hwnd_,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
 }
 
 // The form draws the label; its window, owner-drawn with nothing, carries the caption for
 // assistive technology and lets the gradient show through.
-HWND Form1Window::MakeLabel(Label& label, int id, int width, int height) {
-  label.window = MakeChild(L"STATIC", label.caption.c_str(), SS_OWNERDRAW, id, label.left,
-                           label.top, width, height);
+HWND Form1Window::MakeLabel(Label& label, int id) {
+  label.window = MakeChild(L"STATIC", label.caption.c_str(), SS_OWNERDRAW, id, label.box);
   return label.window;
 }
 

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "platform/services.h"
+#include "platform/win32/fonts_win.h"
 #include "platform/win32/handles_win.h"
 #include "platform/win32/services_win.h"
 #include "platform/win32/splash_window_win.h"
 #include "windows/form1.h"
+#include "windows/layout.h"
 
 namespace vx::win {
 
@@ -31,14 +33,6 @@ inline constexpr UINT_PTR kTrayRetryTimer = 2;
 // Posted to the window: the interval's check once the focus has moved, and a reader's press.
 inline constexpr UINT kValidateMessage = WM_APP + 1;
 inline constexpr UINT kPressMessage = WM_APP + 2;
-
-// Layout in twips.
-inline constexpr int kFormWidth = 6255;
-inline constexpr int kFormHeight = 1335;
-inline constexpr int kText1Top = 480;
-inline constexpr int kText2Left = 2272;
-inline constexpr int kCommand1Left = 5535;
-inline constexpr int kImage1Left = 5970;
 
 // The settings window: a borderless popup whose events go to Form1.
 class Form1Window final : public WindowServices {
@@ -76,7 +70,7 @@ class Form1Window final : public WindowServices {
  private:
   struct Label {
     std::wstring caption;
-    int left, top;  // twips
+    layout::Box box;
     HFONT font;
     COLORREF color;
     RECT rect;  // pixels, sized to the text
@@ -90,9 +84,9 @@ class Form1Window final : public WindowServices {
   LRESULT HandleField(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandlePressable(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
   void Press(int id);
-  HWND MakeLabel(Label& label, int id, int width, int height);
-  HWND MakeChild(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int left, int top,
-                 int width, int height);
+  HWND MakeLabel(Label& label, int id);
+  HWND MakeChild(const wchar_t* cls, const wchar_t* text, DWORD style, int id,
+                 const layout::Box& box);
   void PrepareLook();
   void SizeLabel(Label& label);
   void DrawLabels(HDC dc);
@@ -100,6 +94,7 @@ class Form1Window final : public WindowServices {
   void AddTooltip(HWND tool, const wchar_t* text);
   bool RunPendingValidate();
   int Px(int twips) const { return ScaleTwips(twips, dpi_); }
+  RECT PxRect(const layout::Box& box) const { return PixelRect(box, dpi_); }
   HWND FieldWindow(Field field) const { return field == Field::Text1 ? text1_ : text2_; }
 
   HINSTANCE instance_;

@@ -27,13 +27,6 @@ std::wstring SystemMessage(DWORD error) {
 
 int ScaleTwips(int twips, int dpi) { return MulDiv(twips, dpi, 1440); }
 
-HFONT MakeFont(const wchar_t* face, double points, bool bold, int dpi) {
-  int height = -static_cast<int>(points * dpi / 72.0 + 0.5);
-  return CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, face);
-}
-
 HMODULE LoadSystemLibrary(const wchar_t* name) {
   HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   // Windows 7 without the DLL search update refuses the flag: the full path then, no search.

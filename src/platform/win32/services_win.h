@@ -8,7 +8,6 @@ namespace vx::win {
 
 std::wstring SystemMessage(DWORD error);
 int ScaleTwips(int twips, int dpi);
-HFONT MakeFont(const wchar_t* face, double points, bool bold, int dpi);
 
 // A DLL of the system's, loaded from the system folder only, never from a search that could
 // find one beside the program first.

@@ -3,20 +3,14 @@
 #include "platform/win32/fonts_win.h"
 #include "platform/win32/services_win.h"
 #include "resource.h"
+#include "windows/layout.h"
 
 namespace vx::win {
 
 namespace {
 constexpr UINT_PTR kSplashTimer = 1;
-constexpr COLORREF kDarkGrey = RGB(0x40, 0x40, 0x40);
-constexpr int kWidth = 5070;
-constexpr int kHeight = 885;
-constexpr int kIconSize = 480;
-constexpr int kRightIconLeft = 4590;
-constexpr int kLineTop = 630;
 constexpr int kTextGapTwips = 30;
-constexpr wchar_t kTitle[] = L"Vextorin";
-constexpr wchar_t kLine[] = L"- Starting Minimized to Taskbar Icon -";
+namespace look = layout::splash;
 }  // namespace
 
 SplashWindowWin::SplashWindowWin(HINSTANCE instance, int dpi) : instance_(instance), dpi_(dpi) {}
@@ -40,18 +34,19 @@ bool SplashWindowWin::Create() {
       LoadImageW(instance_, MAKEINTRESOURCEW(IDI_BOOSTER), IMAGE_ICON, 32, 32, LR_SHARED));
   // Both texts are centred between the two rockets and must not reach them, whatever face
   // the system gives for the named one.
-  int between = Px(kRightIconLeft) - Px(kIconSize) - 2 * Px(kTextGapTwips);
+  int between = Px(look::kPicture1.left) - Px(look::kPicIcon.right()) - 2 * Px(kTextGapTwips);
   WindowDc screen(nullptr);
-  titleFont_.Reset(MakeFittingFont(screen.get(), L"Comic Sans MS", 20.25, true, dpi_,
-                                   {{kTitle, between, Px(720)}}));
-  lineFont_.Reset(MakeFittingFont(screen.get(), L"MS Sans Serif", 9.75, false, dpi_,
-                                  {{kLine, between, Px(kHeight) - Px(kLineTop)}}));
+  titleFont_.Reset(MakeFittingFont(screen.get(), look::kTitleFace, dpi_,
+                                   {{look::kTitle, between, Px(look::kLblTitle.height)}}));
+  lineFont_.Reset(
+      MakeFittingFont(screen.get(), look::kLineFace, dpi_,
+                      {{look::kLine, between, Px(look::kHeight) - Px(look::kLabel1.top)}}));
 
-  int width = Px(kWidth), height = Px(kHeight);
+  int width = Px(look::kWidth), height = Px(look::kHeight);
   int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kSplashClass, L"Form2", WS_POPUP, x, y, width, height,
-                          nullptr, nullptr, instance_, this);
+  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kSplashClass, look::kCaption, WS_POPUP, x, y, width,
+                          height, nullptr, nullptr, instance_, this);
   if (!hwnd_) return false;
   SetTimer(hwnd_, kSplashTimer, kSplashMilliseconds, nullptr);
   ShowWindow(hwnd_, SW_SHOW);
@@ -117,19 +112,21 @@ LRESULT SplashWindowWin::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 }
 
 void SplashWindowWin::Paint(HDC dc) {
-  DrawIconEx(dc, Px(0), Px(202), rocket_, Px(kIconSize), Px(kIconSize), 0, nullptr, DI_NORMAL);
-  DrawIconEx(dc, Px(kRightIconLeft), Px(202), rocket_, Px(kIconSize), Px(kIconSize), 0, nullptr,
-             DI_NORMAL);
+  for (const layout::Box& icon : {look::kPicIcon, look::kPicture1}) {
+    DrawIconEx(dc, Px(icon.left), Px(icon.top), rocket_, Px(icon.width), Px(icon.height), 0,
+               nullptr, DI_NORMAL);
+  }
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, kDarkGrey);
+  SetTextColor(dc, look::kTextColor);
   {
     SelectGuard font(dc, titleFont_.get());
-    RECT title{Px(600), Px(60), Px(600 + 3870), Px(60 + 720)};
-    DrawTextW(dc, kTitle, -1, &title, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    RECT title = PxRect(look::kLblTitle);
+    DrawTextW(dc, look::kTitle, -1, &title, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
   }
   SelectGuard font(dc, lineFont_.get());
-  RECT line{Px(893), Px(kLineTop), Px(893 + 3285), Px(kLineTop + 240)};
-  DrawTextW(dc, kLine, -1, &line, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+  RECT line = PxRect(look::kLabel1);
+  DrawTextW(dc, look::kLine, -1, &line,
+            DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
 }
 
 }  // namespace vx::win

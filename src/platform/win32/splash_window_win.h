@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/services.h"
+#include "platform/win32/fonts_win.h"
 #include "platform/win32/handles_win.h"
 #include "platform/win32/services_win.h"
 #include "windows/splash.h"
@@ -30,6 +31,7 @@ class SplashWindowWin final : public SplashWindow {
   LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void Paint(HDC dc);
   int Px(int twips) const { return ScaleTwips(twips, dpi_); }
+  RECT PxRect(const layout::Box& box) const { return PixelRect(box, dpi_); }
 
   HINSTANCE instance_;
   int dpi_;
