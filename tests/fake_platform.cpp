@@ -15,7 +15,13 @@ void FakePlatform::TrayNotify(int mouseMessage) {
   form->MouseMove(form->ScaleIsPixels() ? mouseMessage : mouseMessage * twipsPerPixel);
 }
 
-void FakePlatform::Type(Field field, std::wstring_view text) { SetText(field, text); }
+void FakePlatform::Type(Field field, std::wstring_view text) {
+  if (texts[field] == text) return;
+  texts[field] = text;
+  if (!form) return;
+  if (field == Field::Text1) form->Text1Change();
+  if (field == Field::Text2) form->Text2Change();
+}
 
 void FakePlatform::PressKey(Field field, int key) {
   if (field == Field::Text1) form->Text1KeyPress(key);
@@ -39,13 +45,7 @@ void FakePlatform::SetWindowPos(int insertAfter, int x, int y, int cx, int cy, i
                 std::to_string(flags) + ")");
 }
 
-void FakePlatform::SetText(Field field, std::wstring_view text) {
-  if (texts[field] == text) return;
-  texts[field] = text;
-  if (!form) return;
-  if (field == Field::Text1) form->Text1Change();
-  if (field == Field::Text2) form->Text2Change();
-}
+void FakePlatform::SetText(Field field, std::wstring_view text) { texts[field] = text; }
 
 void FakePlatform::PaintBackground(const std::vector<GradientBand>& bands) {
   log.push_back("Paint");

@@ -98,7 +98,10 @@ class FakePlatform : public WindowServices,
   void Tick() { form->Timer1Timer(); }
   void TrayNotify(int mouseMessage);  // as the shell sends it: pixels in the low word
   void Type(Field field, std::wstring_view text);
-  void FocusLeavesText2() { form->Text2Validate(); }
+  void FocusLeavesText2() {
+    form->Text2FocusLeaving();
+    form->Text2FocusMoved(true);
+  }
   void PressKey(Field field, int key);
 
   // WindowServices

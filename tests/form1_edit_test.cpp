@@ -57,6 +57,35 @@ INSTANTIATE_TEST_SUITE_P(Table, Validate,
                                            ValidateCase{L"1,44", false}),
                          [](const auto& c) { return test::CaseName(c.param.text); });
 
+// The focus left the interval field for OK, and the click came before the check ran: the check
+// runs first, and a rejected interval stops OK.
+TEST_F(Form1Test, OkRunsAPendingIntervalCheckFirst) {
+  Start("x\r\n5\r\n");
+  fake.TrayNotify(kWmLButtonDown);
+  fake.Type(Field::Text2, L"abc");
+  form.Text2FocusLeaving();
+  form.Command1Click();
+  ASSERT_EQ(fake.boxes.size(), 1u);
+  EXPECT_EQ(fake.boxes[0].title, L"Invalid Interval");
+  EXPECT_TRUE(fake.visible) << "OK went ahead";
+  EXPECT_EQ(fake.texts[Field::Text2], L"15");
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "x\r\n5\r\n");
+  form.Text2FocusMoved(true);
+  EXPECT_EQ(fake.boxes.size(), 1u) << "checked twice";
+}
+
+// A box or another program took the focus: nothing moved inside the window, nothing is checked.
+TEST_F(Form1Test, FocusLeavingTheWindowChecksNothing) {
+  Start("x\r\n5\r\n");
+  fake.TrayNotify(kWmLButtonDown);
+  fake.Type(Field::Text2, L"abc");
+  form.Text2FocusLeaving();
+  form.Text2FocusMoved(false);
+  form.Command1Click();
+  EXPECT_TRUE(fake.boxes.empty());
+  EXPECT_EQ(fake.texts[Field::Text2], L"abc");
+}
+
 TEST_F(Form1Test, OkHidesSavesAndRestartsTheTimerWithoutLaunching) {
   Start("old\r\n5\r\n");
   fake.TrayNotify(513);

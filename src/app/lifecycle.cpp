@@ -11,8 +11,8 @@ void Form1::Load() {
       LoadSettings(p_.files, p_.ansi, p_.window.Text(Field::Text1), p_.window.Text(Field::Text2));
   launcher_.CommandLine = settings.commandLine;
   launcher_.IntervalMinutes = settings.intervalMinutes;
-  p_.window.SetText(Field::Text1, settings.text1);
-  p_.window.SetText(Field::Text2, settings.text2);
+  SetField(Field::Text1, settings.text1);
+  SetField(Field::Text2, settings.text2);
   KeepTextsInUse(settings.text1, settings.text2);
 
   trayPhaseDone_ = true;

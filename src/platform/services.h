@@ -127,7 +127,7 @@ class WindowServices {
   virtual void SetWindowPos(int insertAfter, int x, int y, int cx, int cy, int flags) = 0;
 
   virtual std::wstring Text(Field field) = 0;
-  // Raises the field's Change when the text differs.
+  // Sets the text without raising the field's Change: Form1 raises its own for changes it makes.
   virtual void SetText(Field field, std::wstring_view text) = 0;
   virtual void SetLabel3(std::wstring_view caption) = 0;
   virtual void PaintBackground(const std::vector<GradientBand>& bands) = 0;

@@ -77,6 +77,11 @@ void Form1::Activate() {
 }
 
 void Form1::Command1Click() {
+  // The interval is checked before OK acts on it; a rejected value is shown first.
+  if (validatePending_) {
+    validatePending_ = false;
+    if (!Text2Validate()) return;
+  }
   std::wstring command = TrimSpaces(p_.window.Text(Field::Text1));
   // The file and the shell take the code page's bytes: a character it lacks would silently
   // become '?', and the command would no longer be the one typed.
@@ -118,8 +123,9 @@ void Form1::Cancel() {
   if (!p_.window.Visible()) return;
   p_.window.Hide();
   // The edit is thrown away, so an interval that would not pass is not checked.
-  p_.window.SetText(Field::Text1, text1InUse_);
-  p_.window.SetText(Field::Text2, text2InUse_);
+  validatePending_ = false;
+  SetField(Field::Text1, text1InUse_);
+  SetField(Field::Text2, text2InUse_);
 }
 
 void Form1::KeepTextsInUse(std::wstring text1, std::wstring text2) {
@@ -134,8 +140,23 @@ void Form1::Text2Change() { p_.window.SetLabel3(UnitLabel(p_.window.Text(Field::
 bool Form1::Text2Validate() {
   if (IsIntervalText(p_.window.Text(Field::Text2))) return true;
   BoxOnTop(L"Value for interval must be between 1 and 1440", kBoxWarning, L"Invalid Interval");
-  p_.window.SetText(Field::Text2, L"15");
+  SetField(Field::Text2, L"15");
   return false;
+}
+
+void Form1::Text2FocusLeaving() { validatePending_ = true; }
+
+void Form1::Text2FocusMoved(bool toThisWindow) {
+  if (!validatePending_) return;
+  validatePending_ = false;
+  if (toThisWindow) Text2Validate();
+}
+
+void Form1::SetField(Field field, std::wstring_view text) {
+  if (p_.window.Text(field) == text) return;
+  p_.window.SetText(field, text);
+  if (field == Field::Text1) Text1Change();
+  if (field == Field::Text2) Text2Change();
 }
 
 void Form1::Label7Click() {

@@ -45,6 +45,12 @@ class Form1 {
   void Text2Change();
   // False when the text was rejected and replaced by "15".
   bool Text2Validate();
+  // The focus is leaving the interval field: its check is due once the move is done, or before
+  // OK acts on the text, whichever comes first.
+  void Text2FocusLeaving();
+  // The move is done: checked when the focus went to another control of this window, dropped
+  // when it left the window (a box, another program).
+  void Text2FocusMoved(bool toThisWindow);
   void Label7Click();
   void Image1Click();
   // Removes the icon and ends the process; the one way out.
@@ -62,6 +68,8 @@ class Form1 {
   void ReportSettingsProblem(const std::wstring& what, const std::wstring& reason);
   // Hides without saving; the fields go back to the texts in use.
   void Cancel();
+  // A text set by the program raises the field's Change once, as a typed one does.
+  void SetField(Field field, std::wstring_view text);
   void KeepTextsInUse(std::wstring text1, std::wstring text2);
 
   Platform& p_;
@@ -70,6 +78,7 @@ class Form1 {
   bool scalePixels_ = false;
   bool trayPhaseDone_ = false;  // the icon waits for the settings it shows
   bool unloaded_ = false;
+  bool validatePending_ = false;
   std::wstring text1InUse_, text2InUse_ = L"15";  // what the fields held at the last load or OK
 };
 

@@ -145,20 +145,23 @@ TEST_F(Form1WindowTest, LabelsFieldsAndGlyphKeepToTheirPlaces) {
   EXPECT_EQ(window_.text2()->nextInFocusChain(), window_.command1());
 }
 
-TEST_F(Form1WindowTest, TextsSetBeforeTheControlsExistRaiseChangeAndShowAtTheReveal) {
+// Texts the program sets raise no Change here, before the controls exist or after: Form1 raises
+// its own, once. What the user types does.
+TEST_F(Form1WindowTest, TextsSetByTheProgramRaiseNoChangeAndShowAtTheReveal) {
   form_.launcher().ErrorShown = true;
   window_.SetText(Field::Text1, L"  xterm  ");
-  EXPECT_FALSE(form_.launcher().ErrorShown) << "no Change for the command field";
   window_.SetText(Field::Text2, L"1");
   EXPECT_EQ(window_.Text(Field::Text2), L"1");
-  form_.launcher().ErrorShown = true;
-  window_.SetText(Field::Text1, L"  xterm  ");
-  EXPECT_TRUE(form_.launcher().ErrorShown) << "Change for an unchanged text";
   form_.launcher().IntervalMinutes = 1;
   Reveal();
   EXPECT_EQ(window_.text1()->text(), "  xterm  ");
   EXPECT_EQ(window_.text2()->text(), "1");
   EXPECT_EQ(window_.label(3)->text(), "minute");
+  window_.SetText(Field::Text1, L"other");
+  EXPECT_TRUE(form_.launcher().ErrorShown) << "a Change for a text set by the program";
+  window_.text1()->setFocus();
+  QTest::keyClick(window_.text1(), Qt::Key_X);
+  EXPECT_FALSE(form_.launcher().ErrorShown) << "no Change for a typed key";
 }
 
 TEST_F(Form1WindowTest, UnitLabelFollowsTheTypedInterval) {

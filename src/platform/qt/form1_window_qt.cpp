@@ -119,18 +119,17 @@ void Form1Window::BuildControls() {
   label2_->setBuddy(text2_);
   for (QLabel* label : {label1_, label2_, label3_, label7_, image1_}) label->show();
 
-  QObject::connect(text1_, &QLineEdit::textChanged, [this] {
+  QObject::connect(text1_, &QLineEdit::textEdited, [this] {
     if (form_) form_->Text1Change();
   });
-  QObject::connect(text2_, &QLineEdit::textChanged, [this] {
+  QObject::connect(text2_, &QLineEdit::textEdited, [this] {
     if (form_) form_->Text2Change();
   });
   QObject::connect(text1_, &QLineEdit::returnPressed, [this] {
-    if (form_ && RunPendingValidate()) form_->Text1KeyPress(kKeyEnter);
+    if (form_) form_->Text1KeyPress(kKeyEnter);
   });
   QObject::connect(command1_, &QPushButton::clicked, [this] {
-    // The interval is checked before OK acts on it; a rejected value is shown first.
-    if (form_ && RunPendingValidate()) form_->Command1Click();
+    if (form_) form_->Command1Click();
   });
   text2_->installEventFilter(this);
 }
@@ -197,16 +196,12 @@ std::wstring Form1Window::Text(Field field) {
 
 void Form1Window::SetText(Field field, std::wstring_view text) {
   if (!text1_) {
-    std::wstring& kept = texts_[field == Field::Text1 ? 0 : 1];
-    if (kept == text) return;
-    kept = text;
-    if (!form_) return;
-    if (field == Field::Text1) form_->Text1Change();
-    if (field == Field::Text2) form_->Text2Change();
+    texts_[field == Field::Text1 ? 0 : 1] = text;
     return;
   }
+  // Only what the user types raises the field's Change here (textEdited); Form1 raises its own
+  // for its writes.
   QString value = ToQ(text);
-  // Change is raised by the field itself, once, when the text differs.
   if (FieldWidget(field)->text() != value) FieldWidget(field)->setText(value);
 }
 
@@ -275,12 +270,6 @@ void Form1Window::EndProcess() {
   ::_exit(0);
 }
 
-bool Form1Window::RunPendingValidate() {
-  if (!validatePending_) return true;
-  validatePending_ = false;
-  return form_ ? form_->Text2Validate() : true;
-}
-
 bool Form1Window::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate && form_) form_->Activate();
   return QWidget::event(e);
@@ -290,15 +279,11 @@ bool Form1Window::eventFilter(QObject* watched, QEvent* e) {
   if (watched == text2_ && e->type() == QEvent::FocusOut) {
     Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
     // Only a move to another control of this window validates, not a box or another window.
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-      validatePending_ = true;
+    if (form_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+      form_->Text2FocusLeaving();
       QTimer::singleShot(0, this, [this] {
         QWidget* now = QApplication::focusWidget();
-        if (now && now != text2_ && isAncestorOf(now)) {
-          RunPendingValidate();
-        } else {
-          validatePending_ = false;
-        }
+        if (form_) form_->Text2FocusMoved(now && now != text2_ && isAncestorOf(now));
       });
     }
   }

@@ -82,7 +82,6 @@ class Form1Window final : public QWidget, public WindowServices {
   QLabel* MakeLabel(const QString& caption, const layout::Box& box, const QFont& font, QColor color,
                     QLabel* made = nullptr);
   void BuildControls();
-  bool RunPendingValidate();
   QLineEdit* FieldWidget(Field field) const { return field == Field::Text1 ? text1_ : text2_; }
 
   int minuteMs_;
@@ -97,7 +96,6 @@ class Form1Window final : public QWidget, public WindowServices {
   QPixmap surface_;                       // the persistent background
   std::wstring texts_[2] = {L"", L"15"};  // the fields' texts before the controls are made
   std::wstring label3Caption_ = L"minutes";
-  bool validatePending_ = false;
   bool shownOnce_ = false;
   bool painting_ = false;
   std::unique_ptr<SplashWindowQt> splash_;

@@ -8,12 +8,6 @@
 
 namespace vx::win {
 
-bool Form1Window::RunPendingValidate() {
-  if (!validatePending_) return true;
-  validatePending_ = false;
-  return form_->Text2Validate();
-}
-
 LRESULT CALLBACK Form1Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
@@ -63,8 +57,7 @@ LRESULT Form1Window::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_COMMAND: {
       int id = LOWORD(wParam), code = HIWORD(wParam);
       if (id == kCommand1Id && code == BN_CLICKED) {
-        // The interval is checked before OK acts on it; a rejected value is shown first.
-        if (RunPendingValidate()) form_->Command1Click();
+        form_->Command1Click();
       } else if (id == kText1Id && code == EN_CHANGE && !settingText_) {
         form_->Text1Change();
       } else if (id == kText2Id && code == EN_CHANGE && !settingText_) {
@@ -73,7 +66,7 @@ LRESULT Form1Window::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     }
     case kValidateMessage:
-      RunPendingValidate();
+      form_->Text2FocusMoved(true);
       return 0;
     case WM_TIMER:
       if (wParam == kTimer1) form_->Timer1Timer();
@@ -167,16 +160,13 @@ LRESULT Form1Window::HandleField(HWND field, UINT message, WPARAM wParam, LPARAM
         return CallWindowProcW(editProc_, field, message, wParam, lParam) | DLGC_WANTALLKEYS;
       }
     }
-    if (message == WM_CHAR && wParam == VK_RETURN) {
-      if (!RunPendingValidate()) return 0;
-      form_->Text1KeyPress(static_cast<int>(wParam));
-    }
+    if (message == WM_CHAR && wParam == VK_RETURN) form_->Text1KeyPress(static_cast<int>(wParam));
   }
   if (field == text2_ && message == WM_KILLFOCUS) {
     HWND next = reinterpret_cast<HWND>(wParam);
     // Validate only when the focus goes to another control of this window.
     if (next && IsChild(hwnd_, next)) {
-      validatePending_ = true;
+      form_->Text2FocusLeaving();
       PostMessageW(hwnd_, kValidateMessage, 0, 0);
     }
   }

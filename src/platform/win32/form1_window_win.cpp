@@ -163,12 +163,10 @@ std::wstring Form1Window::Text(Field field) {
 
 void Form1Window::SetText(Field field, std::wstring_view text) {
   if (Text(field) == text) return;
+  // The field's own notice of the change is not passed on: Form1 raises Change for its writes.
   settingText_ = true;
   SetWindowTextW(FieldWindow(field), std::wstring(text).c_str());
   settingText_ = false;
-  // Change is raised here, once, for changes made by code.
-  if (field == Field::Text1) form_->Text1Change();
-  if (field == Field::Text2) form_->Text2Change();
 }
 
 void Form1Window::EnableTimer1(bool enabled) {

@@ -92,7 +92,6 @@ class Form1Window final : public WindowServices {
   void DrawLabels(HDC dc);
   void ShowTooltips(bool shown);
   void AddTooltip(HWND tool, const wchar_t* text);
-  bool RunPendingValidate();
   int Px(int twips) const { return ScaleTwips(twips, dpi_); }
   RECT PxRect(const layout::Box& box) const { return PixelRect(box, dpi_); }
   HWND FieldWindow(Field field) const { return field == Field::Text1 ? text1_ : text2_; }
@@ -110,7 +109,6 @@ class Form1Window final : public WindowServices {
   HICON bigIcon_ = nullptr, smallIcon_ = nullptr;
   UINT taskbarCreated_ = 0;
   bool settingText_ = false;
-  bool validatePending_ = false;
   bool shownOnce_ = false;
   GdiObject<HFONT> labelFont_, creditFont_, fieldFont_;
   GdiObject<HBITMAP> closeGlyph_;
