@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/launcher.h"
 #include "fake_platform.h"
 #include "settings/settings_file.h"
+#include "windows/form1.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using vx::test::FakePlatform;
@@ -12,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FakePlatform fake;
   fake.files["vextorin.cfg"].bytes = before;
   vx::Form1 form(fake.platform);
-  fake.form = &form;
+  vx::Launcher launcher(fake.platform, form.launcher());
+  form.SetRunner(launcher);
   form.Load();
 
   const int16_t interval = form.launcher().IntervalMinutes;

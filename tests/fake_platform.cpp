@@ -10,28 +10,11 @@ std::string Narrow(std::wstring_view text) {
   return out;
 }
 
-void FakePlatform::TrayNotify(int mouseMessage) {
-  // The engine turns the pixel coordinate into the window's current horizontal scale.
-  form->MouseMove(form->ScaleIsPixels() ? mouseMessage : mouseMessage * twipsPerPixel);
-}
-
-void FakePlatform::Type(Field field, std::wstring_view text) {
-  if (texts[field] == text) return;
-  texts[field] = text;
-  if (!form) return;
-  if (field == Field::Text1) form->Text1Change();
-  if (field == Field::Text2) form->Text2Change();
-}
-
-void FakePlatform::PressKey(Field field, int key) {
-  if (field == Field::Text1) form->Text1KeyPress(key);
-}
-
 void FakePlatform::Show() {
   log.push_back("Show");
   bool wasVisible = visible;
   visible = true;
-  if (!wasVisible && form) form->Activate();
+  if (!wasVisible && onActivate) onActivate();
 }
 
 void FakePlatform::Hide() {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "windows/form1.h"
 
 namespace vx::test {
 
@@ -36,7 +35,7 @@ struct ShellCall {
 };
 
 // The window engine, the disk and the shell, recorded. Calls are also written to `log`
-// in order so tests can check sequences; events are raised into the attached Form1.
+// in order so tests can check sequences.
 class FakePlatform : public WindowServices,
                      public FileService,
                      public ShellService,
@@ -47,7 +46,8 @@ class FakePlatform : public WindowServices,
   FakePlatform() : platform{*this, *this, *this, *this, *this, *this} {}
 
   Platform platform;
-  Form1* form = nullptr;
+  // The window's Activate, raised when it is shown.
+  std::function<void()> onActivate;
   std::vector<std::string> log;
 
   // Window state.
@@ -93,16 +93,6 @@ class FakePlatform : public WindowServices,
   // Tray.
   std::vector<std::pair<uint32_t, TrayRecord>> trayCalls;
   std::deque<bool> trayAddResults;  // true when empty
-
-  // User and timer actions.
-  void Tick() { form->Timer1Timer(); }
-  void TrayNotify(int mouseMessage);  // as the shell sends it: pixels in the low word
-  void Type(Field field, std::wstring_view text);
-  void FocusLeavesText2() {
-    form->Text2FocusLeaving();
-    form->Text2FocusMoved(true);
-  }
-  void PressKey(Field field, int key);
 
   // WindowServices
   uint32_t NativeHandle() override { return 0x1234; }

@@ -20,7 +20,7 @@ TEST_F(Form1Test, UnitLabelFollowsTheExactText) {
   };
   for (Case c : {Case{L"1", L"minute"}, Case{L"01", L"minutes"}, Case{L"1 ", L"minutes"},
                  Case{L"10", L"minutes"}, Case{L"2", L"minutes"}, Case{L"1", L"minute"}}) {
-    fake.Type(Field::Text2, c.text);
+    Type(Field::Text2, c.text);
     EXPECT_EQ(fake.label3, c.label) << test::Narrow(c.text);
   }
 }
@@ -34,9 +34,9 @@ class Validate : public Form1Test, public ::testing::WithParamInterface<Validate
 
 TEST_P(Validate, RejectedTextIsReplacedByFifteenBehindABox) {
   Start("x\r\n5\r\n");
-  fake.Type(Field::Text2, GetParam().text);
+  Type(Field::Text2, GetParam().text);
   fake.log.clear();
-  fake.FocusLeavesText2();
+  FocusLeavesText2();
   if (GetParam().accepted) {
     EXPECT_TRUE(fake.log.empty());
     EXPECT_EQ(fake.texts[Field::Text2], GetParam().text);
@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Validate,
 // runs first, and a rejected interval stops OK.
 TEST_F(Form1Test, OkRunsAPendingIntervalCheckFirst) {
   Start("x\r\n5\r\n");
-  fake.TrayNotify(kWmLButtonDown);
-  fake.Type(Field::Text2, L"abc");
+  TrayNotify(kWmLButtonDown);
+  Type(Field::Text2, L"abc");
   form.Text2FocusLeaving();
   form.Command1Click();
   ASSERT_EQ(fake.boxes.size(), 1u);
@@ -77,8 +77,8 @@ TEST_F(Form1Test, OkRunsAPendingIntervalCheckFirst) {
 // A box or another program took the focus: nothing moved inside the window, nothing is checked.
 TEST_F(Form1Test, FocusLeavingTheWindowChecksNothing) {
   Start("x\r\n5\r\n");
-  fake.TrayNotify(kWmLButtonDown);
-  fake.Type(Field::Text2, L"abc");
+  TrayNotify(kWmLButtonDown);
+  Type(Field::Text2, L"abc");
   form.Text2FocusLeaving();
   form.Text2FocusMoved(false);
   form.Command1Click();
@@ -88,12 +88,12 @@ TEST_F(Form1Test, FocusLeavingTheWindowChecksNothing) {
 
 TEST_F(Form1Test, OkHidesSavesAndRestartsTheTimerWithoutLaunching) {
   Start("old\r\n5\r\n");
-  fake.TrayNotify(513);
-  for (int i = 0; i < 3; ++i) fake.Tick();  // interval 5: no launch yet
+  TrayNotify(513);
+  for (int i = 0; i < 3; ++i) Tick();  // interval 5: no launch yet
   form.launcher().ErrorShown = true;
-  fake.Type(Field::Text1, L"  new.exe  ");
+  Type(Field::Text1, L"  new.exe  ");
   form.launcher().ErrorShown = true;
-  fake.Type(Field::Text2, L"2.5");
+  Type(Field::Text2, L"2.5");
   fake.shellCalls.clear();
   fake.log.clear();
   form.Command1Click();
@@ -107,24 +107,24 @@ TEST_F(Form1Test, OkHidesSavesAndRestartsTheTimerWithoutLaunching) {
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "new.exe\r\n2.5\r\n");
   EXPECT_TRUE(fake.shellCalls.empty());
   EXPECT_EQ(TipOf(fake.trayCalls.back().second), "Vextorin (Interval: 2 minutes)");
-  fake.Tick();  // the count already passed the new interval
+  Tick();  // the count already passed the new interval
   EXPECT_EQ(fake.shellCalls.size(), 1u);
 }
 
 TEST_F(Form1Test, OkWithTheSameIntervalLeavesTheTipAlone) {
   Start("old\r\n5\r\n");
-  fake.TrayNotify(513);
+  TrayNotify(513);
   form.Command1Click();
   EXPECT_TRUE(LogOf("NotifyIcon").empty());
 }
 
 TEST_F(Form1Test, EnterInTheCommandFieldIsOk) {
   Start("old\r\n5\r\n");
-  fake.TrayNotify(513);
-  fake.Type(Field::Text1, L"other.exe");
-  fake.PressKey(Field::Text1, 'a');
+  TrayNotify(513);
+  Type(Field::Text1, L"other.exe");
+  PressKey(Field::Text1, 'a');
   EXPECT_TRUE(fake.visible);
-  fake.PressKey(Field::Text1, 13);
+  PressKey(Field::Text1, 13);
   EXPECT_FALSE(fake.visible);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "other.exe\r\n5\r\n");
 }
@@ -138,9 +138,9 @@ class PutAway : public Form1Test, public ::testing::WithParamInterface<PutAwayCa
 
 TEST_P(PutAway, HidesWithoutSavingAndPutsTheFieldsBackToTheSettingsInUse) {
   Start("  old.exe \r\n5\r\n");
-  fake.TrayNotify(513);
-  fake.Type(Field::Text1, L"other.exe");
-  fake.Type(Field::Text2, L"1");
+  TrayNotify(513);
+  Type(Field::Text1, L"other.exe");
+  Type(Field::Text2, L"1");
   ASSERT_EQ(fake.label3, L"minute");
   form.launcher().ErrorShown = true;
   fake.log.clear();
@@ -161,7 +161,7 @@ TEST_P(PutAway, HidesWithoutSavingAndPutsTheFieldsBackToTheSettingsInUse) {
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "  old.exe \r\n5\r\n");
 
   // Shown again, the window holds what is in use; the process never ended.
-  fake.TrayNotify(513);
+  TrayNotify(513);
   EXPECT_TRUE(fake.visible);
   EXPECT_EQ(fake.texts[Field::Text1], L"old.exe");
 }
@@ -174,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Form1Test, EscapeThrowsAnInvalidIntervalAwayWithoutABox) {
   Start("old\r\n5\r\n");
-  fake.TrayNotify(513);
-  fake.Type(Field::Text2, L"abc");
+  TrayNotify(513);
+  Type(Field::Text2, L"abc");
   form.KeyDown(kKeyEscape);
   EXPECT_TRUE(fake.boxes.empty());
   EXPECT_EQ(fake.texts[Field::Text2], L"5");
@@ -186,13 +186,13 @@ TEST_F(Form1Test, EscapeThrowsAnInvalidIntervalAwayWithoutABox) {
 
 TEST_F(Form1Test, PutAwayAfterOkGoesBackToWhatOkSaved) {
   Start("old\r\n5\r\n");
-  fake.TrayNotify(513);
-  fake.Type(Field::Text1, L" new.exe ");
-  fake.Type(Field::Text2, L"2.5");
+  TrayNotify(513);
+  Type(Field::Text1, L" new.exe ");
+  Type(Field::Text2, L"2.5");
   form.Command1Click();
-  fake.TrayNotify(513);
-  fake.Type(Field::Text1, L"third.exe");
-  fake.Type(Field::Text2, L"9");
+  TrayNotify(513);
+  Type(Field::Text1, L"third.exe");
+  Type(Field::Text2, L"9");
   form.QueryUnload();
   EXPECT_EQ(fake.texts[Field::Text1], L" new.exe ");
   EXPECT_EQ(fake.texts[Field::Text2], L"2.5");
@@ -204,8 +204,8 @@ TEST_F(Form1Test, OtherKeysAndAHiddenWindowAreLeftAlone) {
   form.KeyDown(kKeyEscape);  // hidden: nothing to put away
   form.QueryUnload();
   EXPECT_TRUE(fake.log.empty());
-  fake.TrayNotify(513);
-  fake.Type(Field::Text1, L"typed");
+  TrayNotify(513);
+  Type(Field::Text1, L"typed");
   for (int key : {9, 13, 32, int{'a'}, 0x73 /* F4 */}) form.KeyDown(key);
   EXPECT_TRUE(fake.visible);
   EXPECT_EQ(fake.texts[Field::Text1], L"typed");
@@ -213,12 +213,12 @@ TEST_F(Form1Test, OtherKeysAndAHiddenWindowAreLeftAlone) {
 
 TEST_F(Form1Test, OkRefusesACommandTheCodePageCannotHold) {
   Start("old\r\n5\r\n");
-  fake.TrayNotify(513);
+  TrayNotify(513);
   std::wstring typed = L" run \u65e5\u672c \u00e9 \u65e5\U0001F600.exe ";
-  fake.Type(Field::Text1, typed);
-  fake.Type(Field::Text2, L"7");
+  Type(Field::Text1, typed);
+  Type(Field::Text2, L"7");
   fake.log.clear();
-  fake.PressKey(Field::Text1, 13);
+  PressKey(Field::Text1, 13);
   EXPECT_THAT(fake.log, ElementsAre("SetWindowPos(-2,0,0,0,0,3)", "MessageBox(48,Vextorin)",
                                     "SetWindowPos(-1,0,0,0,0,3)"));
   ASSERT_EQ(fake.boxes.size(), 1u);
@@ -233,7 +233,7 @@ TEST_F(Form1Test, OkRefusesACommandTheCodePageCannotHold) {
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "old\r\n5\r\n");
   EXPECT_TRUE(fake.timer1Enabled);
 
-  fake.Type(Field::Text1, L"run \u00e9.exe");  // what the code page has is saved as usual
+  Type(Field::Text1, L"run \u00e9.exe");  // what the code page has is saved as usual
   form.Command1Click();
   EXPECT_FALSE(fake.visible);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "run \xe9.exe\r\n7\r\n");
@@ -241,8 +241,8 @@ TEST_F(Form1Test, OkRefusesACommandTheCodePageCannotHold) {
 
 TEST_F(Form1Test, FailedSaveAfterOkIsReportedAndTheValuesStay) {
   Start("old\r\n5\r\n");
-  fake.TrayNotify(513);
-  fake.Type(Field::Text1, L"new.exe");
+  TrayNotify(513);
+  Type(Field::Text1, L"new.exe");
   fake.failures["write:vextorin.cfg.4242.tmp"] = L"The disk is full.";
   form.Command1Click();
   ASSERT_EQ(fake.boxes.size(), 1u);

@@ -5,13 +5,38 @@
 #include <string_view>
 #include <vector>
 
+#include "app/launcher.h"
 #include "fake_platform.h"
+#include "windows/form1.h"
 
 namespace vx::test {
 
 class Form1Test : public ::testing::Test {
  protected:
-  Form1Test() : form(fake.platform) { fake.form = &form; }
+  Form1Test() : form(fake.platform), runner(fake.platform, form.launcher()) {
+    form.SetRunner(runner);
+    fake.onActivate = [this] { form.Activate(); };
+  }
+
+  // The user and the timer, as the window engine passes them on.
+  void Tick() { form.Timer1Timer(); }
+  // As the shell sends it: pixels in the low word, read in the window's current scale.
+  void TrayNotify(int mouseMessage) {
+    form.MouseMove(form.ScaleIsPixels() ? mouseMessage : mouseMessage * fake.twipsPerPixel);
+  }
+  void Type(Field field, std::wstring_view text) {
+    if (fake.texts[field] == text) return;
+    fake.texts[field] = text;
+    if (field == Field::Text1) form.Text1Change();
+    if (field == Field::Text2) form.Text2Change();
+  }
+  void FocusLeavesText2() {
+    form.Text2FocusLeaving();
+    form.Text2FocusMoved(true);
+  }
+  void PressKey(Field field, int key) {
+    if (field == Field::Text1) form.Text1KeyPress(key);
+  }
 
   void Start(std::string settings) {
     fake.files["vextorin.cfg"].bytes = std::move(settings);
@@ -28,6 +53,7 @@ class Form1Test : public ::testing::Test {
 
   FakePlatform fake;
   Form1 form;
+  Launcher runner;
 };
 
 }  // namespace vx::test

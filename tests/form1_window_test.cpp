@@ -28,7 +28,7 @@ TEST_P(Reveal, OnlyALeftButtonDownShowsTheHiddenWindow) {
     form.Activate();
     fake.paints.clear();
   }
-  fake.TrayNotify(GetParam().mouseMessage);
+  TrayNotify(GetParam().mouseMessage);
   EXPECT_EQ(fake.visible, GetParam().reveals);
   if (GetParam().reveals) {
     EXPECT_THAT(LogOf("S"), ElementsAre("Show", "SetWindowPos(-1,0,0,0,0,3)"));
@@ -62,10 +62,10 @@ TEST_F(Form1Test, RevealUsesTheScaleOfTheMoment) {
 
 TEST_F(Form1Test, VisibleWindowIgnoresTheTray) {
   Start("x\r\n1\r\n");
-  fake.TrayNotify(513);
+  TrayNotify(513);
   fake.label3 = L"changed";
   fake.log.clear();
-  fake.TrayNotify(513);
+  TrayNotify(513);
   EXPECT_TRUE(fake.log.empty());
   EXPECT_EQ(fake.label3, L"changed");
 }
@@ -104,8 +104,8 @@ TEST_F(Form1Test, OkOnAReadOnlyFileIsReported) {
   fake.files["vextorin.cfg"] = {"old\r\n5\r\n", FileKind::Ordinary, false, true};
   form.Load();
   EXPECT_TRUE(fake.boxes.empty()) << "a read-only file is read as usual";
-  fake.TrayNotify(513);
-  fake.Type(Field::Text2, L"7");
+  TrayNotify(513);
+  Type(Field::Text2, L"7");
   form.Command1Click();
   ASSERT_EQ(fake.boxes.size(), 1u);
   EXPECT_NE(fake.boxes[0].prompt.find(L"Access is denied."), std::wstring::npos);

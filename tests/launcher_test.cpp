@@ -1,30 +1,25 @@
 #include <gtest/gtest.h>
 
-#include "fake_platform.h"
+#include "form1_fixture.h"
 
 namespace vx {
 namespace {
 
 using test::FakePlatform;
 
-class LauncherTest : public ::testing::Test {
+class LauncherTest : public test::Form1Test {
  protected:
-  LauncherTest() : form(fake.platform) { fake.form = &form; }
-
-  Launcher& launcher() { return form.launcher(); }
+  LauncherState& launcher() { return form.launcher(); }
   void Use(std::wstring command, int16_t interval) {
     launcher().CommandLine = std::move(command);
     launcher().IntervalMinutes = interval;
   }
-
-  FakePlatform fake;
-  Form1 form;
 };
 
 TEST_F(LauncherTest, EmptyCommandOnlyResetsTheCount) {
   Use(L"", 2);
-  fake.Tick();
-  fake.Tick();
+  Tick();
+  Tick();
   EXPECT_EQ(launcher().MinuteCount, 0);
   EXPECT_TRUE(fake.shellCalls.empty());
   EXPECT_TRUE(fake.starts.empty());
@@ -33,14 +28,14 @@ TEST_F(LauncherTest, EmptyCommandOnlyResetsTheCount) {
 
 TEST_F(LauncherTest, SpacesAreACommand) {
   Use(L"  ", 1);
-  fake.Tick();
+  Tick();
   EXPECT_EQ(fake.shellCalls.size(), 1u);
 }
 
 TEST_F(LauncherTest, ShellOpensTheCommandMinimizedInTheProgramFolder) {
   Use(L"C:\\docs\\r\u00e9sum\u00e9.txt", 1);
   launcher().ErrorShown = true;
-  launcher().RunCommand();
+  runner.RunCommand();
   ASSERT_EQ(fake.shellCalls.size(), 1u);
   const test::ShellCall& call = fake.shellCalls[0];
   EXPECT_EQ(call.window, 0x1234u);
@@ -57,7 +52,7 @@ TEST_F(LauncherTest, NotFoundFallsBackToTheCommandLine) {
   Use(L"ping -n 1 localhost", 1);
   launcher().ErrorShown = true;
   fake.shellResults = {2};
-  launcher().RunCommand();
+  runner.RunCommand();
   EXPECT_EQ(fake.starts, std::vector<std::string>{"ping -n 1 localhost"});
   EXPECT_TRUE(fake.boxes.empty());
   EXPECT_FALSE(launcher().ErrorShown);
@@ -103,7 +98,7 @@ TEST_F(LauncherTest, FailureBoxNamesTheCommandAsTheBoxCanShowIt) {
   Use(line, 1);
   fake.shellResults = {2};
   fake.startResults = {false};
-  launcher().RunCommand();
+  runner.RunCommand();
   EXPECT_EQ(fake.starts, std::vector<std::string>{test::Narrow(line)}) << "started whole";
   ASSERT_EQ(fake.boxes.size(), 1u);
   EXPECT_EQ(fake.boxes[0].prompt, L"Could not run : \"" + BoxedCommand(line) + L"\"");
@@ -119,8 +114,8 @@ TEST_F(LauncherTest, OtherShellErrorsAreToldOnceWithoutACommandLineStart) {
     Use(L"x", 1);
     launcher().ErrorShown = false;
     fake.shellResults = {code, code};
-    launcher().RunCommand();
-    launcher().RunCommand();
+    runner.RunCommand();
+    runner.RunCommand();
     EXPECT_TRUE(fake.starts.empty());
     ASSERT_EQ(fake.boxes.size(), 1u);
     EXPECT_EQ(fake.boxes[0].prompt, L"Could not run : \"x\"");
@@ -135,27 +130,27 @@ TEST_F(LauncherTest, FailureIsReportedOncePerCommand) {
     fake.startResults.push_back(false);
   };
   failAgain();
-  fake.Tick();
+  Tick();
   ASSERT_EQ(fake.boxes.size(), 1u);
   EXPECT_EQ(fake.boxes[0].prompt, L"Could not run : \"nosuch.exe\"");
   EXPECT_EQ(fake.boxes[0].style, 48);
   EXPECT_EQ(fake.boxes[0].title, L"Vextorin Error");
   EXPECT_TRUE(launcher().ErrorShown);
   failAgain();
-  fake.Tick();
+  Tick();
   EXPECT_EQ(fake.boxes.size(), 1u);
 
   // Editing the command reports the next failure again.
-  fake.Type(Field::Text1, L"nosuch2.exe");
+  Type(Field::Text1, L"nosuch2.exe");
   failAgain();
-  fake.Tick();
+  Tick();
   EXPECT_EQ(fake.boxes.size(), 2u);
 
   // So does one success in between.
-  fake.Tick();
+  Tick();
   EXPECT_FALSE(launcher().ErrorShown);
   failAgain();
-  fake.Tick();
+  Tick();
   EXPECT_EQ(fake.boxes.size(), 3u);
   // The box does not touch the topmost state.
   for (const std::string& entry : fake.log)
@@ -168,9 +163,9 @@ TEST_F(LauncherTest, FailingTicksWhileTheBoxIsOpenAddNoSecondBox) {
   fake.startResults.assign(31, false);
   fake.duringBox = [&] {
     fake.duringBox = nullptr;
-    for (int i = 0; i < 30; ++i) fake.Tick();
+    for (int i = 0; i < 30; ++i) Tick();
   };
-  fake.Tick();
+  Tick();
   EXPECT_EQ(fake.boxes.size(), 1u);
   EXPECT_EQ(fake.maxOpenBoxes, 1);
   EXPECT_EQ(fake.starts.size(), 31u) << "launches go on while the box is open";
@@ -186,18 +181,18 @@ TEST_F(LauncherTest, LaunchesEveryIntervalTicks) {
   for (Case c : {Case{1, 5, 5}, Case{3, 9, 3}, Case{3, 8, 2}, Case{15, 14, 0}}) {
     SCOPED_TRACE(c.interval);
     FakePlatform f;
-    Form1 local(f.platform);
-    f.form = &local;
-    local.launcher().CommandLine = L"x";
-    local.launcher().IntervalMinutes = c.interval;
-    for (int i = 0; i < c.ticks; ++i) f.Tick();
+    LauncherState state;
+    state.CommandLine = L"x";
+    state.IntervalMinutes = c.interval;
+    Launcher local(f.platform, state);
+    for (int i = 0; i < c.ticks; ++i) local.Tick();
     EXPECT_EQ(f.shellCalls.size(), c.launches);
   }
 }
 
 TEST_F(LauncherTest, TicksAskTheSystemNothingBeyondTheLaunch) {
   Use(L"x", 1);
-  for (int i = 0; i < 5; ++i) fake.Tick();
+  for (int i = 0; i < 5; ++i) Tick();
   EXPECT_EQ(fake.shellCalls.size(), 5u);
   EXPECT_EQ(fake.programFolderCalls, 1) << "the program's folder is looked up once";
   for (const std::string& entry : fake.log) {
@@ -207,10 +202,10 @@ TEST_F(LauncherTest, TicksAskTheSystemNothingBeyondTheLaunch) {
 
 TEST_F(LauncherTest, LoweringTheIntervalBelowTheCountLaunchesOnTheNextTick) {
   Use(L"x", 10);
-  for (int i = 0; i < 5; ++i) fake.Tick();
+  for (int i = 0; i < 5; ++i) Tick();
   EXPECT_TRUE(fake.shellCalls.empty());
   launcher().IntervalMinutes = 3;
-  fake.Tick();
+  Tick();
   EXPECT_EQ(fake.shellCalls.size(), 1u);
   EXPECT_EQ(launcher().MinuteCount, 0);
 }

@@ -21,16 +21,16 @@ std::wstring BoxedCommand(std::wstring_view command) {
 }
 
 void Launcher::Tick() {
-  if (MinuteCount < INT16_MAX) ++MinuteCount;
-  if (MinuteCount >= IntervalMinutes) RunCommand();
+  if (s_.MinuteCount < INT16_MAX) ++s_.MinuteCount;
+  if (s_.MinuteCount >= s_.IntervalMinutes) RunCommand();
 }
 
 void Launcher::RunCommand() {
-  MinuteCount = 0;
-  if (CommandLine.empty()) return;
+  s_.MinuteCount = 0;
+  if (s_.CommandLine.empty()) return;
 
   if (folder_.empty()) folder_ = p_.ansi.ToAnsi(p_.process.ProgramFolder());
-  std::string command = p_.ansi.ToAnsi(CommandLine);
+  std::string command = p_.ansi.ToAnsi(s_.CommandLine);
   intptr_t result =
       p_.shell.Execute(p_.window.NativeHandle(), "open", command, nullptr, folder_, kSwMinimize);
   // Only "not found" may be a command line; any other failure is told like that one's.
@@ -38,17 +38,17 @@ void Launcher::RunCommand() {
   if (result == kSeErrFnf)
     started = p_.process.StartCommandLine(command, StartShow::MinimizedNoFocus);
   if (started) {
-    ErrorShown = false;
+    s_.ErrorShown = false;
     return;
   }
   // The box runs a nested loop in which later ticks fail again; one box is enough.
-  if (ErrorShown || boxOpen_) return;
+  if (s_.ErrorShown || boxOpen_) return;
   boxOpen_ = true;
   // A box as long as a huge command would grow past the screen and hide its own button.
-  p_.window.ShowMessageBox(L"Could not run : \"" + BoxedCommand(CommandLine) + L"\"", kBoxWarning,
-                           L"Vextorin Error");
+  p_.window.ShowMessageBox(L"Could not run : \"" + BoxedCommand(s_.CommandLine) + L"\"",
+                           kBoxWarning, L"Vextorin Error");
   boxOpen_ = false;
-  ErrorShown = true;
+  s_.ErrorShown = true;
 }
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/services.h"
+#include "windows/launcher_state.h"
 
 namespace vx {
 
@@ -20,22 +21,17 @@ inline constexpr size_t kBoxUnbrokenChars = 120;
 // The command as the failure box names it: whole where it fits, else cut with "...".
 std::wstring BoxedCommand(std::wstring_view command);
 
-// The minute scheduler and the launch of the configured command.
-class Launcher {
+// The minute scheduler and the launch of the configured command, on the state Form1 owns.
+class Launcher final : public CommandRunner {
  public:
-  explicit Launcher(Platform& platform) : p_(platform) {}
+  Launcher(Platform& platform, LauncherState& state) : p_(platform), s_(state) {}
 
-  std::wstring CommandLine;
-  int16_t IntervalMinutes = 0;
-  int16_t MinuteCount = 0;
-  bool ErrorShown = false;
-
-  void Tick();
-  // Never lets an error out; tells the user once per command when it cannot be started.
-  void RunCommand();
+  void Tick() override;
+  void RunCommand() override;
 
  private:
   Platform& p_;
+  LauncherState& s_;
   bool boxOpen_ = false;
   std::string folder_;  // the program's own folder, found once
 };

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 
+#include "app/launcher.h"
 #include "platform/qt/form1_window_qt.h"
 #include "platform/qt/services_qt.h"
 #include "windows/form1.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   vx::qt::TrayShellQt tray(vx::qt::RocketIcon(), [&window] { window.TrayActivated(); });
   vx::Platform platform{window, files, shell, process, tray, ansi};
   vx::Form1 form(platform);
+  vx::Launcher launcher(platform, form.launcher());
+  form.SetRunner(launcher);
   window.Create(form);
 
   form.Load();

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "app/launcher.h"
 #include "platform/win32/form1_window_win.h"
 #include "platform/win32/services_win.h"
 #include "windows/form1.h"
@@ -31,6 +32,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   vx::win::Form1Window window(instance, VEXTORIN_MINUTE_MS);
   vx::Platform platform{window, files, shell, process, tray, ansi};
   vx::Form1 form(platform);
+  vx::Launcher launcher(platform, form.launcher());
+  form.SetRunner(launcher);
   if (!window.Create(form)) return 1;
 
   form.Load();

@@ -55,12 +55,20 @@ class FileService {
 
 // The names WriteNew tries, in order: "vextorin.cfg.<process>.tmp", then "...<process>-1.tmp".
 inline std::string TemporaryName(std::string_view beside, unsigned long process, int attempt) {
+  auto decimal = [](unsigned long value) {
+    std::string digits;
+    do {
+      digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
+      value /= 10;
+    } while (value != 0);
+    return digits;
+  };
   std::string name(beside);
   name += '.';
-  name += std::to_string(process);
+  name += decimal(process);
   if (attempt > 0) {
     name += '-';
-    name += std::to_string(attempt);
+    name += decimal(static_cast<unsigned long>(attempt));
   }
   name += ".tmp";
   return name;

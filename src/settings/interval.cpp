@@ -90,18 +90,4 @@ std::wstring TrimSpaces(std::wstring_view text) {
 
 bool IsIntervalText(std::wstring_view text) { return ConvertIntervalText(text).has_value(); }
 
-std::wstring DecimalText(int value) {
-  // Small and allocation-light; the standard conversions pull in a whole printf.
-  wchar_t buffer[16];
-  wchar_t* end = buffer + 16;
-  wchar_t* p = end;
-  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  do {
-    *--p = static_cast<wchar_t>(L'0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--p = L'-';
-  return std::wstring(p, end);
-}
-
 }  // namespace vx

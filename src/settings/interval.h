@@ -18,6 +18,4 @@ bool IsIntervalText(std::wstring_view text);
 // nullopt when IsIntervalText rejects it.
 std::optional<int16_t> ConvertIntervalText(std::wstring_view text);
 
-std::wstring DecimalText(int value);
-
 }  // namespace vx

@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include "platform/decimal.h"
 #include "settings/interval.h"
 
 namespace vx {
@@ -23,7 +24,10 @@ IoResult KeepAsBackup(FileService& files) {
   IoResult moved = IoResult::Fail(L"Every backup name is taken.");
   for (int n = 0; n < kMaxBackups; ++n) {
     std::string name(kSettingsBackup);
-    if (n > 0) name += std::to_string(n);
+    // Narrowed from the decimal text: the standard conversions would pull in a whole printf.
+    if (n > 0) {
+      for (wchar_t digit : DecimalText(n)) name += static_cast<char>(digit);
+    }
     if (files.Kind(name) != FileKind::Missing) continue;
     moved = files.Rename(kSettingsFile, name);
     // Taken meanwhile by someone else: try the next name.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "settings/interval.h"
+#include "platform/decimal.h"
 
 namespace vx {
 namespace {

@@ -57,10 +57,11 @@ std::wstring UnitLabel(std::wstring_view intervalText) {
   return intervalText == L"1" ? L"minute" : L"minutes";
 }
 
-Form1::Form1(Platform& platform)
-    : p_(platform), launcher_(platform), module1_(platform.tray, platform.ansi) {}
+Form1::Form1(Platform& platform) : p_(platform), module1_(platform.tray, platform.ansi) {}
 
-void Form1::Timer1Timer() { launcher_.Tick(); }
+void Form1::Timer1Timer() {
+  if (runner_) runner_->Tick();
+}
 
 void Form1::MouseMove(int x) {
   if (p_.window.Visible()) return;

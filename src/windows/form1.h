@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/launcher.h"
 #include "platform/services.h"
 #include "tray/module1.h"
+#include "windows/launcher_state.h"
 
 namespace vx {
 
@@ -26,6 +26,8 @@ std::wstring UnitLabel(std::wstring_view intervalText);
 class Form1 {
  public:
   explicit Form1(Platform& platform);
+  // The launcher that runs the command, set before Load.
+  void SetRunner(CommandRunner& runner) { runner_ = &runner; }
 
   // Start-up and shutdown.
   void Load();
@@ -58,7 +60,7 @@ class Form1 {
   void TaskbarCreated();
   void TrayRetryTimer();
 
-  Launcher& launcher() { return launcher_; }
+  LauncherState& launcher() { return launcher_; }
   Module1& module1() { return module1_; }
   bool ScaleIsPixels() const { return scalePixels_; }
 
@@ -73,7 +75,8 @@ class Form1 {
   void KeepTextsInUse(std::wstring text1, std::wstring text2);
 
   Platform& p_;
-  Launcher launcher_;
+  LauncherState launcher_;
+  CommandRunner* runner_ = nullptr;
   Module1 module1_;
   bool scalePixels_ = false;
   bool trayPhaseDone_ = false;  // the icon waits for the settings it shows

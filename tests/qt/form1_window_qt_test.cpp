@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/launcher.h"
 #include "platform/qt/services_qt.h"
 #include "windows/form1.h"
 
@@ -51,6 +52,7 @@ class Form1WindowTest : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
     old_ = QDir::currentPath();
     QDir::setCurrent(dir_.path());
+    form_.SetRunner(launcher_);
     window_.Create(form_);
     module1().AddTrayIcon(0, 1, TrayTip(15));
   }
@@ -85,6 +87,7 @@ class Form1WindowTest : public ::testing::Test {
   TrayShellQt tray_{RocketIcon(), [this] { window_.TrayActivated(); }};
   Platform platform_{window_, files_, shell_, process_, tray_, ansi_};
   Form1 form_{platform_};
+  Launcher launcher_{platform_, form_.launcher()};
 };
 
 TEST_F(Form1WindowTest, RevealShowsTheBorderlessTopmostWindowCentredWithItsGradient) {
@@ -240,14 +243,14 @@ TEST_F(Form1WindowTest, FailedCommandIsReportedOncePerCommand) {
   form_.launcher().CommandLine = L"no_such_program_here --flag";
   BoxSeen box;
   AnswerNextBox(box, QMessageBox::Ok);
-  form_.launcher().RunCommand();
+  launcher_.RunCommand();
   EXPECT_EQ(box.count, 1);
   EXPECT_EQ(box.title, "Vextorin Error");
   EXPECT_EQ(box.text, "Could not run : \"no_such_program_here --flag\"");
   // A second box would be answered here, and counted, rather than wait for ever.
   BoxSeen second;
   QPointer<QTimer> watch = AnswerNextBox(second, QMessageBox::Ok);
-  form_.launcher().RunCommand();
+  launcher_.RunCommand();
   QTest::qWait(50);
   EXPECT_EQ(second.count, 0);
   if (watch) {

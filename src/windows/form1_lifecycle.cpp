@@ -1,3 +1,4 @@
+// Form1's start-up and its unload.
 #include "settings/settings_file.h"
 #include "windows/form1.h"
 
@@ -18,7 +19,7 @@ void Form1::Load() {
   trayPhaseDone_ = true;
   AddIcon();
 
-  launcher_.RunCommand();
+  if (runner_) runner_->RunCommand();
 
   // Told after the icon is up, so the program can be reached while the box is open.
   if (settings.failure) {
