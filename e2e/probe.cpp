@@ -69,6 +69,21 @@ BOOL CALLBACK PrintTip(HWND hwnd, LPARAM) {
   return TRUE;
 }
 
+// Every control of a window, one a line: class, check state, text. Wizards such as the setup
+// show their pages as child dialogs, so a page is known by its controls.
+BOOL CALLBACK PrintControl(HWND hwnd, LPARAM) {
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (!IsWindowVisible(hwnd)) return TRUE;
+  LRESULT state = 0;
+  if (_wcsicmp(cls, L"Button") == 0) {
+    SendMessageTimeoutW(hwnd, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000,
+                        reinterpret_cast<DWORD_PTR*>(&state));
+  }
+  PrintUtf8(std::wstring(cls) + L"|" + std::to_wstring(state) + L"|" + WindowText(hwnd));
+  return TRUE;
+}
+
 // A shortcut as the shell reads it, through its link interface: the target, then "Start in".
 int PrintLink(const std::wstring& path) {
   if (FAILED(CoInitialize(nullptr))) return 1;
@@ -98,7 +113,8 @@ int Usage() {
   std::fputs(
       "probe form | visible | text ID | rect ID | formrect | boxes TITLE | box TITLE |\n"
       "      press TITLE BUTTON | traydelete | taskbarcreated N | close | mark FILE |\n"
-      "      hold FILE MS | link FILE.lnk | open FILE\n",
+      "      hold FILE MS | link FILE.lnk | open FILE |\n"
+      "      controls TITLE-START\n",
       stderr);
   return 2;
 }
@@ -263,6 +279,17 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     Sleep(static_cast<DWORD>(std::atoi(argv[3])));
     CloseHandle(h);
+    return 0;
+  }
+  if (cmd == "controls" && argc == 3) {
+    // The shown window whose title begins so: a wizard adds the step to its title.
+    std::wstring title = Widen(argv[2]);
+    HWND top = nullptr;
+    while ((top = FindWindowExW(nullptr, top, nullptr, nullptr)) &&
+           !(IsWindowVisible(top) && WindowText(top).rfind(title, 0) == 0)) {
+    }
+    if (!top) return 1;
+    EnumChildWindows(top, PrintControl, 0);
     return 0;
   }
   if (cmd == "link" && argc == 3) return PrintLink(Widen(argv[2]));
