@@ -11,7 +11,7 @@ import tempfile
 import harness
 import xsession
 from harness import BUILD, ROOT, wait_until
-from test_package import fixed_file_version, project_version
+from test_zip import fixed_file_version, project_version
 
 PREFIX = os.path.join(ROOT, "build", "setup-prefix")
 USER = getpass.getuser()
