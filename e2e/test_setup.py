@@ -248,17 +248,24 @@ class SetupTest(harness.E2ETest):
         rect = wait_until(lambda: xsession.window_rect(env(), title), 10)
         self.assertTrue(rect, "X did not show the setup")
 
+        def page_picture(name):
+            # The window alone, as the README shows it.
+            path = harness.screenshot(name)
+            subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (rect[2], rect[3], rect[0],
+                                                                        rect[1]), "+repage", path],
+                           check=True)
+
         def click_next():
             harness.xdotool("mousemove", rect[0] + NEXT_BUTTON[0], rect[1] + NEXT_BUTTON[1],
                             "click", 1)
 
-        harness.screenshot("setup-welcome")
+        page_picture("setup-welcome")
         click_next()
         controls = wait_until(lambda: page_with("Start Vextorin when I &log on"), 10)
         self.assertTrue(controls, "no options page")
         self.assertIn("Button|1|Start Vextorin when I &log on", controls, "not on by default")
         self.assertIn(INSTALL, controls)
-        harness.screenshot("setup-options")
+        page_picture("setup-options")
         harness.xdotool("key", "alt+l")
         self.assertTrue(wait_until(lambda: page_with("Button|0|Start Vextorin when I &log on"), 10),
                         "the box did not clear")
@@ -266,7 +273,7 @@ class SetupTest(harness.E2ETest):
         controls = wait_until(lambda: page_with("Start Vextorin now"), 60)
         self.assertTrue(controls, "no finish page")
         self.assertIn("Button|1|Start Vextorin now", controls)
-        harness.screenshot("setup-finish")
+        page_picture("setup-finish")
         icons = len(harness.tray_icons())
         click_next()
         self.assertEqual(proc.wait(30), 0)
