@@ -90,6 +90,11 @@ class SetupTest(harness.E2ETest):
     @classmethod
     def tearDownClass(cls):
         subprocess.run(["wineserver", "-k"], env=env(), stderr=subprocess.DEVNULL)
+        # The shared prefix's wineserver ended while this class ran in its own; bring it and its
+        # shell back up as the suite's start does, so the next test's first call is not the slow
+        # one (seen taking over a minute under load).
+        subprocess.run(["wine", harness.PROBE, "form"], env=harness.env(),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
 
     def setUp(self):
         super().setUp()
