@@ -209,6 +209,7 @@ class SetupTest(harness.E2ETest):
         made = subprocess.run(
             ["makensis", "-V2", "-DVERSION=1.0", "-DVERSION4=1.0.0.0",
              "-DEXE=" + os.path.join(BUILD, "vextorin.exe"), "-DICON=" + ICON,
+             "-DSIDE=" + os.path.join(BUILD, "setup-side.bmp"),
              "-DREADME=" + os.path.join(ROOT, "docs", "README.txt"),
              "-DLICENSE=" + os.path.join(ROOT, "LICENSE"), "-DOUTFILE=" + older,
              os.path.join(ROOT, "packaging", "windows", "vextorin.nsi")], capture_output=True)

@@ -3,7 +3,7 @@
 
 Usage:
     python3 make_art.py <input.txt> [<extra.txt> ...] <output.ico|output.bmp|output.png>
-                        [--bg RRGGBB]
+                        [--bg RRGGBB] [--canvas WxH]
 
 Map format:
     # comment lines and blank lines are ignored in the header
@@ -19,7 +19,8 @@ For .ico every input becomes one 4-bit image, except a 256-pixel one, stored as
 PNG as Windows expects of that size; with a single input "name.txt", a sibling
 "name16.txt" is picked up automatically as the small icon.
 For .bmp (24-bit) only one input is allowed; transparent pixels are filled
-with the --bg colour (default C0C0C0).
+with the --bg colour (default C0C0C0), and --canvas WxH sets the picture on a
+larger ground, centred across and a third of the way down.
 For .png (32-bit with alpha) only one input is allowed.
 """
 
@@ -220,6 +221,22 @@ def write_ico(images):
     return out + b"".join(blobs)
 
 
+def on_canvas(img, width, height):
+    if img.width > width or img.height > height:
+        raise ArtError("%s: larger than the canvas %dx%d" % (img.path, width, height))
+    blank = next((ch for ch, rgb in img.palette if rgb is TRANSPARENT), None)
+    palette = img.palette
+    if blank is None:
+        blank = next(ch for ch in "._-~" if all(ch != c for c, _ in palette))
+        palette = palette + [(blank, TRANSPARENT)]
+    left = (width - img.width) // 2
+    top = (height - img.height) // 3
+    rows = [blank * width] * top
+    rows += [blank * left + row + blank * (width - left - img.width) for row in img.rows]
+    rows += [blank * width] * (height - len(rows))
+    return Image(img.path, width, height, palette, rows)
+
+
 def write_bmp(img, background):
     pixels = b""
     for row in reversed(img.rows):
@@ -245,6 +262,14 @@ def main(argv):
         v = args[j + 1]
         background = (int(v[0:2], 16), int(v[2:4], 16), int(v[4:6], 16))
         del args[j:j + 2]
+    canvas = None
+    if "--canvas" in args:
+        j = args.index("--canvas")
+        m = re.match(r"^(\d+)x(\d+)$", args[j + 1]) if j + 1 < len(args) else None
+        if not m:
+            raise ArtError("--canvas needs a size such as 164x314")
+        canvas = (int(m.group(1)), int(m.group(2)))
+        del args[j:j + 2]
     if len(args) < 2:
         raise ArtError("usage: make_art.py <input.txt>[@N] [<extra.txt>[@N] ...] "
                        "<output.ico|output.bmp|output.png> [--bg RRGGBB]")
@@ -265,7 +290,8 @@ def main(argv):
     elif ext == ".bmp":
         if len(inputs) != 1:
             raise ArtError("a .bmp takes exactly one input map")
-        data = write_bmp(load(inputs[0]), background)
+        img = load(inputs[0])
+        data = write_bmp(on_canvas(img, *canvas) if canvas else img, background)
     elif ext == ".png":
         if len(inputs) != 1:
             raise ArtError("a .png takes exactly one input map")

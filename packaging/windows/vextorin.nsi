@@ -1,6 +1,6 @@
 ; The Windows setup: a per-user install without administrator rights, so that vextorin.cfg can
 ; live beside the program. Built by `cmake --build build/win --target setup`, which defines
-; VERSION, VERSION4, EXE, ICON, README, LICENSE and OUTFILE.
+; VERSION, VERSION4, EXE, ICON, SIDE, README, LICENSE and OUTFILE.
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -34,6 +34,9 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 Vextorin project
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE}"
+; Drawn in whole pixels: shown as it is, never stretched.
+!define MUI_WELCOMEFINISHPAGE_BITMAP_NOSTRETCH
 !define MUI_WELCOMEPAGE_TEXT "Vextorin starts one command of your choice when it starts, and again every few minutes. It waits as a rocket in the notification area.$\r$\n$\r$\nIt is installed for you alone, without administrator rights.$\r$\n$\r$\nClick Next to continue."
 !insertmacro MUI_PAGE_WELCOME
 Page custom OptionsPage OptionsPageLeave
