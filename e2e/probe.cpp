@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,11 +60,52 @@ BOOL CALLBACK PrintTip(HWND hwnd, LPARAM) {
   return TRUE;
 }
 
+// Every control of a window, one a line: class, check state, text. Wizards such as the setup
+// show their pages as child dialogs, so a page is known by its controls.
+BOOL CALLBACK PrintControl(HWND hwnd, LPARAM) {
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (!IsWindowVisible(hwnd)) return TRUE;
+  LRESULT state = 0;
+  if (_wcsicmp(cls, L"Button") == 0) {
+    SendMessageTimeoutW(hwnd, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000,
+                        reinterpret_cast<DWORD_PTR*>(&state));
+  }
+  PrintUtf8(std::wstring(cls) + L"|" + std::to_wstring(state) + L"|" + WindowText(hwnd));
+  return TRUE;
+}
+
+// A shortcut as the shell reads it, through its link interface: the target, then "Start in".
+int PrintLink(const std::wstring& path) {
+  if (FAILED(CoInitialize(nullptr))) return 1;
+  int result = 1;
+  IShellLinkW* link = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link)))) {
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      wchar_t target[MAX_PATH] = {}, folder[MAX_PATH] = {};
+      if (SUCCEEDED(file->Load(path.c_str(), STGM_READ)) &&
+          SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)) &&
+          SUCCEEDED(link->GetWorkingDirectory(folder, MAX_PATH))) {
+        PrintUtf8(target);
+        PrintUtf8(folder);
+        result = 0;
+      }
+      file->Release();
+    }
+    link->Release();
+  }
+  CoUninitialize();
+  return result;
+}
+
 int Usage() {
   std::fputs(
       "probe form | visible | text ID | rect ID | formrect | boxes TITLE | box TITLE |\n"
       "      press TITLE BUTTON | traydelete | taskbarcreated N | close | mark FILE |\n"
-      "      hold FILE MS\n",
+      "      hold FILE MS | link FILE.lnk | open FILE |\n"
+      "      controls TITLE-START\n",
       stderr);
   return 2;
 }
@@ -235,6 +277,25 @@ int main(int argc, char** argv) {
     Sleep(static_cast<DWORD>(std::atoi(argv[3])));
     CloseHandle(h);
     return 0;
+  }
+  if (cmd == "controls" && argc == 3) {
+    // The shown window whose title begins so: a wizard adds the step to its title.
+    std::wstring title = Widen(argv[2]);
+    HWND top = nullptr;
+    while ((top = FindWindowExW(nullptr, top, nullptr, nullptr)) &&
+           !(IsWindowVisible(top) && WindowText(top).rfind(title, 0) == 0)) {
+    }
+    if (!top) return 1;
+    EnumChildWindows(top, PrintControl, 0);
+    return 0;
+  }
+  if (cmd == "link" && argc == 3) return PrintLink(Widen(argv[2]));
+  if (cmd == "open" && argc == 3) {
+    // What the shell does with each item of the Startup folder at log-on.
+    CoInitialize(nullptr);
+    HINSTANCE result =
+        ShellExecuteW(nullptr, L"open", Widen(argv[2]).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32 ? 0 : 1;
   }
   return Usage();
 }

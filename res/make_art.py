@@ -2,8 +2,8 @@
 """Turn a text pixel map into a Windows .ico or .bmp file.
 
 Usage:
-    python3 make_art.py <input.txt> [<extra.txt> ...] <output.ico|output.bmp>
-                        [--bg RRGGBB]
+    python3 make_art.py <input.txt> [<extra.txt> ...] <output.ico|output.bmp|output.png>
+                        [--bg RRGGBB] [--canvas WxH]
 
 Map format:
     # comment lines and blank lines are ignored in the header
@@ -12,16 +12,23 @@ Map format:
     . = transparent
     <exactly <height> lines of exactly <width> characters>
 
-For .ico every input becomes one 4-bit image; with a single input "name.txt",
-a sibling "name16.txt" is picked up automatically as the small icon.
+An input written "name.txt@N" is the map with every pixel made an N x N block:
+the larger icon sizes are the small drawings pixel-multiplied, never smoothed.
+
+For .ico every input becomes one 4-bit image, except a 256-pixel one, stored as
+PNG as Windows expects of that size; with a single input "name.txt", a sibling
+"name16.txt" is picked up automatically as the small icon.
 For .bmp (24-bit) only one input is allowed; transparent pixels are filled
-with the --bg colour (default C0C0C0).
+with the --bg colour (default C0C0C0), and --canvas WxH sets the picture on a
+larger ground, centred across and a third of the way down.
+For .png (32-bit with alpha) only one input is allowed.
 """
 
 import os
 import re
 import struct
 import sys
+import zlib
 
 HEADER_RE = re.compile(r"^(\S)\s*=\s*(\S+)\s*$")
 SIZE_RE = re.compile(r"^size\s*=\s*(\d+)\s*x\s*(\d+)\s*$", re.IGNORECASE)
@@ -123,6 +130,38 @@ def parse_map(path):
     return Image(path, width, height, palette, body)
 
 
+def load(spec):
+    """A map, or with "@N" after its path, the map with each pixel an N x N block."""
+    path, _, factor = spec.partition("@")
+    img = parse_map(path)
+    if not factor:
+        return img
+    if not factor.isdigit() or not 1 <= int(factor) <= 16:
+        raise ArtError("%s: scale must be a whole number from 1 to 16" % spec)
+    n = int(factor)
+    if img.width * n > 256 or img.height * n > 256:
+        raise ArtError("%s: larger than 256 pixels" % spec)
+    rows = [("".join(ch * n for ch in row)) for row in img.rows for _ in range(n)]
+    return Image(spec, img.width * n, img.height * n, img.palette, rows)
+
+
+def write_png(img):
+    raw = b""
+    for row in img.rows:
+        raw += b"\0"  # no filter
+        for ch in row:
+            rgb = img.colour_of(ch)
+            raw += b"\0\0\0\0" if rgb is TRANSPARENT else bytes(rgb) + b"\xff"
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    header = struct.pack(">IIBBBBB", img.width, img.height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
 def bmp_info_header(width, height, bit_count, image_size, colours_used):
     return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bit_count, 0,
                        image_size, 0, 0, colours_used, 0)
@@ -171,14 +210,31 @@ def ico_image(img):
 
 
 def write_ico(images):
-    blobs = [ico_image(img) for img in images]
+    blobs = [write_png(img) if img.width == 256 else ico_image(img) for img in images]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for img, blob in zip(images, blobs):
-        out += struct.pack("<BBBBHHII", img.width % 256, img.height % 256, 16, 0,
-                           1, 4, len(blob), offset)
+        png = img.width == 256
+        out += struct.pack("<BBBBHHII", img.width % 256, img.height % 256, 0 if png else 16, 0,
+                           1, 32 if png else 4, len(blob), offset)
         offset += len(blob)
     return out + b"".join(blobs)
+
+
+def on_canvas(img, width, height):
+    if img.width > width or img.height > height:
+        raise ArtError("%s: larger than the canvas %dx%d" % (img.path, width, height))
+    blank = next((ch for ch, rgb in img.palette if rgb is TRANSPARENT), None)
+    palette = img.palette
+    if blank is None:
+        blank = next(ch for ch in "._-~" if all(ch != c for c, _ in palette))
+        palette = palette + [(blank, TRANSPARENT)]
+    left = (width - img.width) // 2
+    top = (height - img.height) // 3
+    rows = [blank * width] * top
+    rows += [blank * left + row + blank * (width - left - img.width) for row in img.rows]
+    rows += [blank * width] * (height - len(rows))
+    return Image(img.path, width, height, palette, rows)
 
 
 def write_bmp(img, background):
@@ -206,9 +262,17 @@ def main(argv):
         v = args[j + 1]
         background = (int(v[0:2], 16), int(v[2:4], 16), int(v[4:6], 16))
         del args[j:j + 2]
+    canvas = None
+    if "--canvas" in args:
+        j = args.index("--canvas")
+        m = re.match(r"^(\d+)x(\d+)$", args[j + 1]) if j + 1 < len(args) else None
+        if not m:
+            raise ArtError("--canvas needs a size such as 164x314")
+        canvas = (int(m.group(1)), int(m.group(2)))
+        del args[j:j + 2]
     if len(args) < 2:
-        raise ArtError("usage: make_art.py <input.txt> [<extra.txt> ...] "
-                       "<output.ico|output.bmp> [--bg RRGGBB]")
+        raise ArtError("usage: make_art.py <input.txt>[@N] [<extra.txt>[@N] ...] "
+                       "<output.ico|output.bmp|output.png> [--bg RRGGBB]")
     inputs, output = args[:-1], args[-1]
     ext = os.path.splitext(output)[1].lower()
 
@@ -218,7 +282,7 @@ def main(argv):
             small = stem + "16" + suffix
             if os.path.exists(small):
                 inputs.append(small)
-        images = [parse_map(p) for p in inputs]
+        images = [load(p) for p in inputs]
         sizes = [(im.width, im.height) for im in images]
         if len(set(sizes)) != len(sizes):
             raise ArtError("two icon images have the same size %r" % (sizes,))
@@ -226,9 +290,14 @@ def main(argv):
     elif ext == ".bmp":
         if len(inputs) != 1:
             raise ArtError("a .bmp takes exactly one input map")
-        data = write_bmp(parse_map(inputs[0]), background)
+        img = load(inputs[0])
+        data = write_bmp(on_canvas(img, *canvas) if canvas else img, background)
+    elif ext == ".png":
+        if len(inputs) != 1:
+            raise ArtError("a .png takes exactly one input map")
+        data = write_png(load(inputs[0]))
     else:
-        raise ArtError("output must end in .ico or .bmp, got %r" % output)
+        raise ArtError("output must end in .ico, .bmp or .png, got %r" % output)
 
     try:
         with open(output, "wb") as f:

@@ -24,3 +24,15 @@ build_native() {  # extra cmake arguments
     -DVEXTORIN_NATIVE_TEST_MINUTE_MS= "$@" >/dev/null
   cmake --build "$ROOT/build/linux" -j "$(nproc)" --target vextorin
 }
+
+# The Windows zip and setup, from the Windows build made by build_windows.
+package_windows() {
+  cmake --build "$ROOT/build/win" --target package setup
+}
+
+# The Debian package of the native program: its release build and what the package adds.
+package_deb() {
+  build_native -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+  cmake --build "$ROOT/build/linux" -j "$(nproc)" --target linux_package_files
+  (cd "$ROOT/build/linux" && cpack -G DEB >/dev/null)
+}

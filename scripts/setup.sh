@@ -39,6 +39,12 @@ installed python3-pyatspi || need+=(python3-pyatspi)
 have clang-format || need+=(clang-format)
 have pyflakes3 || need+=(pyflakes3)
 have clang++ || need+=(clang)
+# The packages: the Windows setup (NSIS), the Debian package's checks, a desktop's autostart.
+have makensis || need+=(nsis)
+have lintian || need+=(lintian)
+have desktop-file-validate || need+=(desktop-file-utils)
+have dex || need+=(dex)
+have appstreamcli || need+=(appstream)
 # The fuzzer runtime has its own package on Debian; elsewhere it comes with clang.
 fuzzer_links() {
   echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the native tests, the native Linux program and the Windows
-# program, runs every suite.
+# program and their packages, runs every suite.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -17,13 +17,16 @@ cmake -S "$ROOT" -B "$ROOT/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$ROOT/build/native" -j "$(nproc)"
 ctest --test-dir "$ROOT/build/native" --output-on-failure -j "$(nproc)"
 
-echo "== Native program end to end: XEmbed tray and StatusNotifierItem"
+echo "== The Debian package of the native program"
+package_deb
+
+echo "== Native program end to end: XEmbed tray, StatusNotifierItem, the Debian package"
 python3 "$ROOT/e2e/native/run.py"
 
 echo "== Fuzzing the settings reader and the interval rule"
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}" bash "$ROOT/scripts/fuzz.sh"
 
-echo "== Windows program and end-to-end suite under Wine"
+echo "== Windows program, its zip and setup, and the end-to-end suite under Wine"
 build_windows "-DVEXTORIN_TEST_MINUTE_MS=200;40"
-cmake --build "$ROOT/build/win" --target package
+package_windows
 python3 "$ROOT/e2e/run.py"

@@ -1,5 +1,9 @@
 #include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <cstring>
 
 #include "app/launcher.h"
 #include "platform/qt/form1_window_qt.h"
@@ -10,12 +14,38 @@
 #define VEXTORIN_MINUTE_MS 60000
 #endif
 
+namespace {
+
+// The menu entry and the log-on entry start the program with this option. A desktop starts
+// them in a folder of its own choosing (the home folder, or /), so the settings then live in
+// the user's configuration folder; started by hand, the program keeps the current folder.
+constexpr char kFromDesktop[] = "--from-desktop";
+
+bool StartedFromDesktop(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], kFromDesktop) == 0) return true;
+  }
+  return false;
+}
+
+bool EnterSettingsFolder() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                   QStringLiteral("/vextorin");
+  if (QDir().mkpath(folder) && QDir::setCurrent(folder)) return true;
+  QMessageBox::warning(nullptr, QStringLiteral("Vextorin"),
+                       QStringLiteral("Could not use the settings folder %1.").arg(folder));
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // Message boxes are the only windows while the settings window is hidden; closing one must
   // not end the program.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(QStringLiteral("Vextorin"));
+  if (StartedFromDesktop(argc, argv) && !EnterSettingsFolder()) return 1;
 
   vx::qt::AnsiCodecQt ansi;
   vx::qt::FileServiceQt files(ansi);
