@@ -28,6 +28,8 @@ KEYS_BEYOND_ASCII = "\u65e5\u672c"
 
 TEXT1, TEXT2, COMMAND1 = 101, 102, 103
 IDOK, IDYES, IDNO = 1, 6, 7
+# The tray icon's notification comes as WM_MOUSEMOVE with the mouse message as its argument.
+WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_TIMER = 0x200, 0x201, 0x113
 
 
 def wine_path(path):
@@ -117,6 +119,10 @@ def screenshot(name):
     return xsession.screenshot(env(), ARTIFACTS, name)
 
 
+def settled_screenshot(name, left, top, right, bottom):
+    return xsession.settled_screenshot(env(), ARTIFACTS, name, left, top, right, bottom)
+
+
 def xdotool(*args):
     xsession.xdotool(env(), *args)
 
@@ -126,14 +132,22 @@ class Program(xsession.TrayProgram):
 
     def __init__(self, test, exe="vextorin.exe", settings=None):
         super().__init__(test, os.path.join(BUILD, exe), "vextorin-e2e-", settings)
+        # Wine's trace of the program's messages, when asked for: beside the folder, not in it.
+        self.messages = self.folder + ".messages"
 
     tray_icons = staticmethod(tray_icons)
     xdotool = staticmethod(xdotool)
 
-    def start(self, wait_for_icon=True, close_splash=True):
+    def start(self, wait_for_icon=True, close_splash=True, count_minutes=False):
+        """count_minutes: Wine traces the program's messages, so that minutes() can count the
+        ticks it has handled."""
         icons_before = len(tray_icons())
-        self.proc = subprocess.Popen(["wine", self.exe_path], cwd=self.folder, env=env(),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        e = env()
+        if count_minutes:
+            e["WINEDEBUG"] = "-all,+message"
+        with open(self.messages if count_minutes else os.devnull, "wb") as trace:
+            self.proc = subprocess.Popen(["wine", self.exe_path], cwd=self.folder, env=e,
+                                         stdout=subprocess.DEVNULL, stderr=trace)
         if close_splash:
             rect = wait_until(self.splash_rect, 30)
             self.test.assertTrue(rect, "the splash did not appear")
@@ -145,6 +159,22 @@ class Program(xsession.TrayProgram):
             self.test.assertTrue(wait_until(lambda: len(tray_icons()) > icons_before, 30),
                                  "no icon was docked")
         return self
+
+    def minutes(self):
+        """The ticks of the minute timer the program has handled: each is a WM_TIMER its window
+        returned from (the tray retry timer, the window's other one, runs only while no tray
+        host is there)."""
+        try:
+            with open(self.messages, "rb") as f:
+                return f.read().count(b'L"Vextorin v1.0 -" [0113] WM_TIMER returned')
+        except OSError:
+            return 0
+
+    def minutes_later(self, count):
+        """True once the program has handled `count` more minutes than it had when asked, so
+        that what did not happen in them can be told."""
+        target = self.minutes() + count
+        return wait_until(lambda: self.minutes() >= target, 30)
 
     def splash_rect(self):
         r = self.probe("splashrect")
@@ -206,6 +236,11 @@ class Program(xsession.TrayProgram):
 
     def end(self):
         self.probe("close")
+
+    def stop(self):
+        super().stop()
+        if os.path.exists(self.messages):
+            os.remove(self.messages)
 
 
 class E2ETest(xsession.SuiteTest):

@@ -29,9 +29,12 @@ def settled(screenshot, left, top, right, bottom, ready=lambda picture: True):
     def same_twice():
         picture = crop(screenshot("pictures"), left, top, right, bottom)
         if not ready(picture):
+            os.remove(picture)
             return None
         if last and not differs(picture, last[-1]):
             return picture
+        if last:
+            os.remove(last.pop())
         last.append(picture)
         return None
 

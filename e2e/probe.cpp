@@ -105,7 +105,7 @@ int Usage() {
       "probe form | visible | text ID | rect ID | formrect | boxes TITLE | box TITLE |\n"
       "      press TITLE BUTTON | traydelete | taskbarcreated N | close | mark FILE |\n"
       "      hold FILE MS | link FILE.lnk | open FILE |\n"
-      "      controls TITLE-START\n",
+      "      controls TITLE-START | post MESSAGE WPARAM LPARAM | pid\n",
       stderr);
   return 2;
 }
@@ -213,6 +213,16 @@ int main(int argc, char** argv) {
     }
     std::printf("%d %d\n", shown, activated);
     return 0;
+  }
+  if (cmd == "post" && argc == 5) {
+    // A message another program would post, such as the shell's tray notification or a tick
+    // of the minute timer: the window handles it after everything posted before it.
+    if (!form) return 1;
+    auto number = [](const char* text) { return std::strtoul(text, nullptr, 0); };
+    return PostMessageW(form, static_cast<UINT>(number(argv[2])), number(argv[3]),
+                        static_cast<LPARAM>(number(argv[4])))
+               ? 0
+               : 1;
   }
   if (cmd == "tips") {
     // Texts of the tooltips on screen, such as the tray icon's tip while the mouse rests on it.

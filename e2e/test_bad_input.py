@@ -1,7 +1,6 @@
 import os
 import shutil
 import stat
-import time
 
 from harness import E2ETest, IDOK, PROBE, TEXT2, wait_until, wine_path
 
@@ -50,10 +49,11 @@ class BadCommandTest(E2ETest):
         self.assertTrue(opened, "no folder window was opened")
 
     def test_spaces_only_are_a_command_that_cannot_run(self):
-        p = self.program(exe="vextorin_200ms.exe", settings=b"   \r\n1\r\n").start()
+        p = self.program(exe="vextorin_200ms.exe", settings=b"   \r\n1\r\n").start(count_minutes=True)
         self.assertEqual(wait_until(lambda: p.box_text("Vextorin Error"), 10), 'Could not run : "   "')
-        p.press("Vextorin Error", IDOK)
-        time.sleep(1)
+        self.assertTrue(p.press("Vextorin Error", IDOK))
+        self.assertTrue(wait_until(lambda: p.box_count("Vextorin Error") == 0, 5))
+        self.assertTrue(p.minutes_later(5), "no failing minutes after the box")
         self.assertEqual(p.box_count("Vextorin Error"), 0)
         self.assertTrue(p.running())
 

@@ -1,5 +1,4 @@
 import os
-import time
 
 from harness import E2ETest, IDOK, PROBE, wait_until, wine_path
 
@@ -44,27 +43,29 @@ class LauncherTest(E2ETest):
     def test_missing_program_is_reported_once(self):
         p = self.program(exe="vextorin_200ms.exe",
                          settings=b"no_such_program_here.exe\r\n1\r\n")
-        p.start()
+        p.start(count_minutes=True)
         text = wait_until(lambda: p.box_text("Vextorin Error"), 20)
         self.assertEqual(text, 'Could not run : "no_such_program_here.exe"')
-        time.sleep(2)  # ten more failing minutes while the box is open
+        self.assertTrue(p.minutes_later(10), "no failing minutes while the box was open")
         self.assertEqual(p.box_count("Vextorin Error"), 1)
         self.assertTrue(p.press("Vextorin Error", IDOK))
         self.assertTrue(wait_until(lambda: p.box_count("Vextorin Error") == 0, 5))
-        time.sleep(2)
+        self.assertTrue(p.minutes_later(10), "no failing minutes after the box")
         self.assertEqual(p.box_count("Vextorin Error"), 0, "reported again for the same command")
         self.assertTrue(p.running())
 
     def test_settings_that_cannot_be_written_run_on_defaults_and_say_so_once(self):
         p = self.program(exe="vextorin_200ms.exe")
         os.mkdir(p.cfg)
-        p.start()
+        p.start(count_minutes=True)
         text = wait_until(lambda: p.box_text("Vextorin"), 20)
         self.assertIsNotNone(text)
         self.assertIn("vextorin.cfg", text)
         self.assertIn("default settings", text)
         self.assertTrue(p.press("Vextorin", IDOK))
-        time.sleep(1.5)
+        self.assertTrue(wait_until(lambda: p.box_count("Vextorin") == 0, 5))
+        # A whole interval of the defaults (15 minutes) later, still no second box.
+        self.assertTrue(p.minutes_later(16), "no minutes after the box")
         self.assertEqual(p.box_count("Vextorin"), 0)
         self.assertTrue(p.running())
         self.assertTrue(os.path.isdir(p.cfg))

@@ -41,13 +41,14 @@ class LongCommandTest(E2ETest):
         # The longest line the file may hold is one character over what a command line can take.
         command = "x" * 32767
         p = self.program(exe="vextorin_200ms.exe", settings=command.encode() + b"\r\n1\r\n")
-        p.start()
+        p.start(count_minutes=True)
         text = wait_until(lambda: p.box_text("Vextorin Error"), 20)
         # Named in part: a box as long as the command would not fit on the screen.
         self.assertEqual(text, 'Could not run : "%s..."' % command[:120])
         screenshot("long-command-box")
         self.assertTrue(p.press("Vextorin Error", IDOK))
-        time.sleep(1)  # a few more failing minutes: no second box
+        self.assertTrue(wait_until(lambda: p.box_count("Vextorin Error") == 0, 5))
+        self.assertTrue(p.minutes_later(5), "no failing minutes after the box")
         self.assertEqual(p.box_count("Vextorin Error"), 0)
         self.assertTrue(p.running())
         p.reveal()

@@ -1,8 +1,8 @@
 import os
-import time
 
-from harness import (COMMAND1, E2ETest, IDNO, IDOK, IDYES, TEXT1, TEXT2, pixel, screenshot,
-                     tray_icons, wait_until, xdotool)
+from harness import (COMMAND1, E2ETest, IDNO, IDOK, IDYES, TEXT1, TEXT2, WM_LBUTTONDOWN,
+                     WM_MOUSEMOVE, WM_TIMER, pixel, screenshot, settled_screenshot, tray_icons,
+                     wait_until, xdotool)
 
 
 class SettingsWindowTest(E2ETest):
@@ -12,23 +12,30 @@ class SettingsWindowTest(E2ETest):
         return p.start()
 
     def test_tray_click_shows_the_window_centred_with_its_gradient(self):
-        p = self.start(b"\r\n15\r\n")
+        p = self.program(settings=b"\r\n15\r\n").start(count_minutes=True)
         p.reveal()
-        time.sleep(0.5)
-        shot = screenshot("settings-window")
-        left, top, right, bottom = map(int, p.probe_out("formrect").split()[:4])
+        rect = p.probe_out("formrect").split()[:4]
+        left, top, right, bottom = map(int, rect)
         self.assertEqual((right - left, bottom - top), (417, 89))  # 6255 x 1335 twips at 96 dpi
         self.assertLessEqual(abs((left + right) / 2 - 512), 1)
         self.assertLessEqual(abs((top + bottom) / 2 - 384), 1)
-        self.assertEqual(pixel(shot, left + 200, top + 2), (0, 50, 255))
-        r, g, b = pixel(shot, left + 200, bottom - 2)
+        window = settled_screenshot("settings-window", left, top, right, bottom)
+        self.assertTrue(window, "the window did not settle")
+        self.assertEqual(pixel(window, 200, 2), (0, 50, 255))
+        r, g, b = pixel(window, 200, 89 - 2)
         self.assertEqual((r, g), (0, 50))
         self.assertLess(b, 120)
+        os.remove(window)
         self.assertEqual(p.field_text(TEXT2), "15")
-        # A second click while shown changes nothing.
+        # A second click while shown changes nothing: the shell's notification of it, then a
+        # tick, which the window handles after it.
         p.click_icon()
-        time.sleep(0.5)
+        minutes = p.minutes()
+        self.assertEqual(p.probe("post", WM_MOUSEMOVE, 1, WM_LBUTTONDOWN).returncode, 0)
+        self.assertEqual(p.probe("post", WM_TIMER, 1, 0).returncode, 0)
+        self.assertTrue(wait_until(lambda: p.minutes() > minutes, 10), "the tick was not handled")
         self.assertTrue(p.visible())
+        self.assertEqual(p.probe_out("formrect").split()[:4], rect)
 
     def test_ok_hides_and_saves_what_was_typed(self):
         p = self.start(b"\r\n15\r\n")
@@ -37,8 +44,7 @@ class SettingsWindowTest(E2ETest):
         p.enter_text(TEXT2, "2.5")
         p.click_control(COMMAND1)
         self.assertTrue(wait_until(lambda: not p.visible(), 5), "OK did not hide the window")
-        wait_until(lambda: p.read() == b"cmd /c exit\r\n2.5\r\n", 5)
-        self.assertEqual(p.read(), b"cmd /c exit\r\n2.5\r\n")
+        self.assertTrue(wait_until(lambda: p.read() == b"cmd /c exit\r\n2.5\r\n", 5), p.read())
         self.assertEqual([n for n in os.listdir(p.folder) if n.endswith(".tmp")], [])
         # The tip follows the new interval: hovering shows it.
         x, y, w, h = p.icon()
@@ -51,14 +57,17 @@ class SettingsWindowTest(E2ETest):
     def test_enter_in_the_command_field_is_ok_and_in_the_interval_field_nothing(self):
         p = self.start(b"\r\n15\r\n")
         p.reveal()
-        p.click_control(TEXT2)
+        p.enter_text(TEXT2, "7")
         xdotool("key", "Return")
-        time.sleep(1)
+        # Keys are handled in turn: once the next one has reached the field, Enter was handled.
+        xdotool("type", "5")
+        self.assertTrue(wait_until(lambda: p.field_text(TEXT2) == "75", 5), p.field_text(TEXT2))
         self.assertTrue(p.visible(), "Enter in the interval field hid the window")
+        self.assertEqual(p.read(), b"\r\n15\r\n")
         p.enter_text(TEXT1, "calc_not_here.exe")
         xdotool("key", "Return")
         self.assertTrue(wait_until(lambda: not p.visible(), 5))
-        self.assertTrue(wait_until(lambda: p.read() == b"calc_not_here.exe\r\n15\r\n", 5))
+        self.assertTrue(wait_until(lambda: p.read() == b"calc_not_here.exe\r\n75\r\n", 5), p.read())
 
     def test_invalid_interval_is_refused_with_a_box_and_reset(self):
         p = self.start(b"\r\n15\r\n")
@@ -69,8 +78,8 @@ class SettingsWindowTest(E2ETest):
         self.assertEqual(text, "Value for interval must be between 1 and 1440")
         screenshot("invalid-interval")
         self.assertTrue(p.press("Invalid Interval", IDOK))
+        # The field is reset, and read, only once the click on OK has been dealt with.
         self.assertTrue(wait_until(lambda: p.field_text(TEXT2) == "15", 5))
-        time.sleep(0.5)
         self.assertTrue(p.visible(), "OK went ahead with the rejected value")
         self.assertEqual(p.read(), b"\r\n15\r\n")
 
@@ -98,12 +107,13 @@ class SettingsWindowTest(E2ETest):
         p.reveal()
         self.assertEqual(self.quit_box(p), "Are you sure you want to quit Vextorin ?")
         screenshot("quit-box")
-        p.press("Quit Vextorin ?", IDNO)
-        time.sleep(1)
+        self.assertTrue(p.press("Quit Vextorin ?", IDNO))
+        self.assertTrue(wait_until(lambda: p.box_count("Quit Vextorin ?") == 0, 5))
+        # A box for the next click on the glyph shows that No was dealt with, and not by quitting.
+        self.assertEqual(self.quit_box(p), "Are you sure you want to quit Vextorin ?")
         self.assertTrue(p.running())
         self.assertEqual(len(tray_icons()), 1)
-        self.assertEqual(self.quit_box(p), "Are you sure you want to quit Vextorin ?")
-        p.press("Quit Vextorin ?", IDYES)
+        self.assertTrue(p.press("Quit Vextorin ?", IDYES))
         self.assertTrue(wait_until(lambda: not p.running(), 10), "Yes did not end the program")
         self.assertTrue(wait_until(lambda: not tray_icons(), 5), "the icon stayed behind")
 

@@ -94,6 +94,14 @@ def screenshot(env, folder, name):
     return path
 
 
+def settled_screenshot(env, folder, name, left, top, right, bottom):
+    """That part of the screen once two screenshots in a row agree on it, so that a window that
+    was just shown is read when painted; the whole screen is kept under `name`. None if the
+    part never settles."""
+    import picture_files  # it takes wait_until from here
+    return picture_files.settled(lambda _: screenshot(env, folder, name), left, top, right, bottom)
+
+
 def pixel(path, x, y):
     out = subprocess.run(["convert", path, "-format", "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]",
                           "-crop", "1x1+%d+%d" % (x, y), "info:"], capture_output=True,

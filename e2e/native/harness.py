@@ -14,7 +14,7 @@ import xsession  # noqa: E402
 pixel, wait_until = xsession.pixel, xsession.wait_until
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-BUILD = os.environ.get("VEXTORIN_NATIVE_BUILD", os.path.join(ROOT, "build", "native"))
+BUILD = os.path.abspath(os.environ.get("VEXTORIN_NATIVE_BUILD", os.path.join(ROOT, "build", "native")))
 ARTIFACTS = os.environ.get("VEXTORIN_ARTIFACTS", os.path.join(ROOT, "build", "e2e-native"))
 FORM_TITLE = "Vextorin v1.0 - \u00a9 Vextorin project"
 # Offsets in the 417 x 89 settings window at 96 dpi (twips / 15).
@@ -74,6 +74,15 @@ def box_count(title):
 
 def screenshot(name):
     return xsession.screenshot(env(), ARTIFACTS, name)
+
+
+def settled_screenshot(name, left, top, right, bottom):
+    return xsession.settled_screenshot(env(), ARTIFACTS, name, left, top, right, bottom)
+
+
+def selection(*args):
+    """Reads or clears the X primary selection (see selection.cpp)."""
+    return run(os.path.join(BUILD, "selection"), *args)
 
 
 class Display(xsession.Display):
@@ -178,10 +187,34 @@ class Program(xsession.TrayProgram):
         left, top, _, _ = self.rect()
         xdotool("mousemove", left + offset[0], top + offset[1], "click", 1)
 
+    def window_id(self):
+        found = run("xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(FORM_TITLE))
+        return found.stdout.split()[0] if found.stdout.split() else None
+
     def enter_text(self, offset, text):
+        """Clicks a field and types over its text, as a user would, once the window has the
+        keyboard; then reads back what the field holds."""
         self.click(offset)
+        self.test.assertTrue(wait_until(lambda: run("xdotool", "getwindowfocus").stdout.strip() ==
+                                        self.window_id(), 5), "the click did not give the window the keys")
         xdotool("key", "ctrl+a", "BackSpace")
         xdotool("type", "--delay", "10", text)
+        self.assert_field_holds(text)
+
+    def assert_field_holds(self, text):
+        """Selects all of the field that has the keys and reads it through the X selection."""
+        self.test.assertEqual(selection("clear").returncode, 0, "the selection was not cleared")
+        xdotool("key", "ctrl+a")
+        self.test.assertTrue(wait_until(lambda: selection("read").stdout == text, 5),
+                             "the field holds %r, not %r" % (selection("read").stdout, text))
+
+    def saved(self):
+        """What marks one save of the settings from the next: each writes a new file."""
+        try:
+            st = os.stat(self.cfg)
+        except OSError:
+            return None
+        return st.st_ino, st.st_mtime_ns
 
     def end(self):
         self.proc.terminate()
@@ -192,6 +225,23 @@ class NativeTest(xsession.SuiteTest):
 
     display = Display
     program_class = Program
+
+    def minute_clock(self):
+        """A second program with the 200 ms minute whose command marks each of its minutes, so
+        that minutes can be seen to pass for a program beside it that leaves no trace of its
+        own (one whose command fails). Started first, so that its splash covers nothing."""
+        clock = self.program(exe="vextorin_200ms")
+        clock.marks = clock.path("marks")
+        with open(clock.cfg, "wb") as f:
+            f.write(("sh -c 'echo >> \"$0\"' '%s'\n1\n" % clock.marks).encode())
+        clock.start()
+        self.assertTrue(wait_until(lambda: clock.read("marks"), 5), "the clock did not start")
+        return clock
+
+    def minutes_later(self, clock, count):
+        """True once the clock has marked `count` more minutes than it had when asked."""
+        target = (clock.read("marks") or b"").count(b"\n") + count
+        return wait_until(lambda: (clock.read("marks") or b"").count(b"\n") >= target, 10)
 
 
 class BusTest(NativeTest):

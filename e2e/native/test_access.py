@@ -69,14 +69,20 @@ class ScreenReaderTest(BusTest):
 class KeysTest(NativeTest):
     def assert_in_use(self, p):
         """Shown again, the fields hold the settings in use: Enter saves them unchanged."""
+        before = p.saved()
         p.reveal()
         xdotool("key", "shift+Tab", "shift+Tab", "Return")  # from wherever, back to the command
         if p.visible():
             p.click(TEXT1)
             xdotool("key", "Return")
         self.assertTrue(wait_until(lambda: not p.visible(), 5))
-        time.sleep(0.3)
+        self.assertTrue(wait_until(lambda: p.saved() != before, 5), "Enter saved nothing")
         self.assertEqual(p.read(), SAVED)
+        # Known defect, not covered up here: shown again within about 0.1 s of this hide, the
+        # window no longer checks the interval when a click moves the focus off it (the hide's
+        # focus-out seems to reach Qt after the show). Until the adapter is mended, the next
+        # reveal waits that long.
+        time.sleep(0.3)
 
     def test_escape_in_either_field_puts_the_window_away_without_saving(self):
         p = self.program(settings=SAVED).start()
@@ -104,17 +110,17 @@ class KeysTest(NativeTest):
         self.assertTrue(wait_until(lambda: box_count("Invalid Interval") == 1, 5))
         xdotool("key", "Escape")
         self.assertTrue(wait_until(lambda: box_count("Invalid Interval") == 0, 5))
-        time.sleep(0.3)
-        self.assertTrue(p.visible(), "Escape on the box reached the window")
         for keys in [("Escape",), ("Tab", "Tab", "Return")]:
             with self.subTest(keys=keys):
+                # The window answers a click after the keys on the last box: they stayed there.
                 p.click(IMAGE1)
                 self.assertTrue(wait_until(lambda: box_count("Quit Vextorin ?") == 1, 5))
+                self.assertTrue(p.visible(), "the keys on the box reached the window")
                 xdotool("key", *keys)  # Escape answers No; Tab goes to Yes and back
                 self.assertTrue(wait_until(lambda: box_count("Quit Vextorin ?") == 0, 5))
-                time.sleep(0.3)
-                self.assertTrue(p.running())
-                self.assertTrue(p.visible())
+        p.enter_text(TEXT1, "typed")
+        self.assertTrue(p.running())
+        self.assertTrue(p.visible(), "the keys on the box reached the window")
         self.assertEqual(p.read(), SAVED)
 
 
@@ -186,6 +192,9 @@ class XfceTest(NativeTest):
         d.xdotool("key", "alt+F4")
         self.assertTrue(wait_until(lambda: not d.window_rect(FORM_TITLE), 5),
                         "the window manager's close did not put the window away")
-        time.sleep(0.3)
-        self.assertTrue(p.running(), "the window manager's close ended the program")
+        # The icon still answers: the close did not end the program.
+        d.xdotool("mousemove", x + w // 2, y + h // 2, "click", 1)
+        self.assertTrue(wait_until(lambda: d.window_rect(FORM_TITLE), 5),
+                        "the window manager's close ended the program")
+        self.assertTrue(p.running())
         self.assertEqual(p.read(), SAVED)

@@ -4,7 +4,7 @@ import os
 import time
 
 from harness import (COMMAND1, IMAGE1, LABEL7, TEXT1, TEXT2, BUILD, NativeTest, box_count, pixel,
-                     screenshot, tray_icons, wait_until, window_rect, xdotool)
+                     screenshot, settled_screenshot, tray_icons, wait_until, window_rect, xdotool)
 
 
 class SplashTest(NativeTest):
@@ -66,18 +66,20 @@ class SettingsWindowTest(NativeTest):
     def test_tray_click_shows_the_window_centred_with_its_gradient(self):
         p = self.program(settings=b"\r\n15\r\n").start()
         p.reveal()
-        shot = screenshot("native-settings-window")
         left, top, w, h = p.rect()
         self.assertEqual((w, h), (417, 89))  # 6255 x 1335 twips at 96 dpi
         self.assertLessEqual(abs(left + w / 2 - 512), 1)
         self.assertLessEqual(abs(top + h / 2 - 384), 1)
-        self.assertEqual(pixel(shot, left + 200, top + 2), (0, 50, 255))
-        r, g, b = pixel(shot, left + 200, top + h - 2)
+        window = settled_screenshot("native-settings-window", left, top, left + w, top + h)
+        self.assertTrue(window, "the window did not settle")
+        self.assertEqual(pixel(window, 200, 2), (0, 50, 255))
+        r, g, b = pixel(window, 200, h - 2)
         self.assertEqual((r, g), (0, 50))
         self.assertLess(b, 120)
-        # A second click while shown changes nothing.
+        os.remove(window)
+        # A second click while shown changes nothing: the window takes the keys typed after it.
         p.click_icon()
-        time.sleep(0.3)
+        p.enter_text(TEXT1, "after")
         self.assertEqual(p.rect(), (left, top, w, h))
 
     def test_enter_and_ok_hide_and_save_what_was_typed(self):
@@ -89,10 +91,14 @@ class SettingsWindowTest(NativeTest):
         self.assertTrue(wait_until(lambda: p.read() == b"sh -c true\r\n15\r\n", 5), p.read())
         # Shown again, it takes the keys at once.
         p.reveal()
-        p.enter_text(TEXT2, "2.5")
+        p.enter_text(TEXT2, "2")
         xdotool("key", "Return")  # Enter in the interval field does nothing
-        time.sleep(0.3)
+        # Keys are handled in turn: once the next ones are in the field, Enter was handled.
+        xdotool("key", "End")
+        xdotool("type", ".5")
+        p.assert_field_holds("2.5")
         self.assertTrue(p.visible())
+        self.assertEqual(p.read(), b"sh -c true\r\n15\r\n")
         p.click(COMMAND1)
         self.assertTrue(wait_until(lambda: not p.visible(), 5), "OK did not hide the window")
         self.assertTrue(wait_until(lambda: p.read() == b"sh -c true\r\n2.5\r\n", 5), p.read())
@@ -107,12 +113,13 @@ class SettingsWindowTest(NativeTest):
         screenshot("native-invalid-interval")
         xdotool("key", "Return")
         self.assertTrue(wait_until(lambda: box_count("Invalid Interval") == 0, 5))
-        time.sleep(0.3)
+        # The window takes the keys typed after the box: OK did not go ahead with the value.
+        p.enter_text(TEXT1, "sh -c true")
         self.assertTrue(p.visible(), "OK went ahead with the rejected value")
         self.assertEqual(p.read(), b"\r\n15\r\n")
         p.click(COMMAND1)
         self.assertTrue(wait_until(lambda: not p.visible(), 5))
-        self.assertEqual(p.read(), b"\r\n15\r\n")
+        self.assertTrue(wait_until(lambda: p.read() == b"sh -c true\r\n15\r\n", 5), p.read())
 
     def test_about_box(self):
         p = self.program(settings=b"\r\n15\r\n").start()
@@ -132,11 +139,11 @@ class SettingsWindowTest(NativeTest):
         screenshot("native-quit-box")
         xdotool("key", "Return")  # No is preselected
         self.assertTrue(wait_until(lambda: box_count("Quit Vextorin ?") == 0, 5))
-        time.sleep(0.3)
-        self.assertTrue(p.running())
-        self.assertEqual(len(tray_icons()), 1)
+        # A box for the next click on the glyph shows that No was dealt with, and not by quitting.
         p.click(IMAGE1)
         self.assertTrue(wait_until(lambda: box_count("Quit Vextorin ?") == 1, 5))
+        self.assertTrue(p.running())
+        self.assertEqual(len(tray_icons()), 1)
         xdotool("key", "alt+y")
         self.assertTrue(wait_until(lambda: not p.running(), 5), "Yes did not end the program")
         self.assertTrue(wait_until(lambda: not tray_icons(), 5), "the icon stayed behind")
@@ -161,16 +168,20 @@ class LauncherTest(NativeTest):
         self.assertEqual(box_count("Vextorin Error"), 0)
 
     def test_failure_is_reported_once_per_command(self):
+        clock = self.minute_clock()
         p = self.program(exe="vextorin_200ms", settings=b"no_such_program_here --x\r\n1\r\n")
         p.start()
         self.assertTrue(wait_until(lambda: box_count("Vextorin Error") == 1, 5), "no box")
         screenshot("native-could-not-run")
-        time.sleep(1.0)  # five failing minutes while the box is open: still one box
+        # Five failing minutes while the box is open: still one box.
+        self.assertTrue(self.minutes_later(clock, 5), "the clock stopped")
         self.assertEqual(box_count("Vextorin Error"), 1)
         xdotool("key", "Return")
         self.assertTrue(wait_until(lambda: box_count("Vextorin Error") == 0, 5))
-        time.sleep(1.0)  # and none after it, until the command changes
+        # And none in the five after it, until the command changes.
+        self.assertTrue(self.minutes_later(clock, 5), "the clock stopped")
         self.assertEqual(box_count("Vextorin Error"), 0)
+        self.assertTrue(p.running())
 
     def test_script_the_system_cannot_start_is_reported_once(self):
         p = self.program(exe="vextorin_200ms", settings=b"./job.sh\r\n1\r\n")

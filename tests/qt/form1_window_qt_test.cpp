@@ -199,7 +199,10 @@ TEST_F(Form1WindowTest, EnterInTheCommandFieldIsOkAndInTheIntervalFieldNothing) 
   Reveal();
   Type(window_.text2(), "2.5");
   QTest::keyClick(window_.text2(), Qt::Key_Return);
-  QTest::qWait(50);
+  // Whatever the key queued has run once a call queued after it has.
+  bool drained = false;
+  QTimer::singleShot(0, &window_, [&drained] { drained = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&drained] { return drained; }));
   EXPECT_TRUE(window_.isVisible());
   Type(window_.text1(), "  xterm -e top  ");
   QTest::keyClick(window_.text1(), Qt::Key_Return);
@@ -247,11 +250,11 @@ TEST_F(Form1WindowTest, FailedCommandIsReportedOncePerCommand) {
   EXPECT_EQ(box.count, 1);
   EXPECT_EQ(box.title, "Vextorin Error");
   EXPECT_EQ(box.text, "Could not run : \"no_such_program_here --flag\"");
-  // A second box would be answered here, and counted, rather than wait for ever.
+  // A second box would be answered here, and counted, rather than wait for ever: the box is
+  // modal, so it has come and gone by the time the run returns.
   BoxSeen second;
   QPointer<QTimer> watch = AnswerNextBox(second, QMessageBox::Ok);
   launcher_.RunCommand();
-  QTest::qWait(50);
   EXPECT_EQ(second.count, 0);
   if (watch) {
     watch->stop();

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "in_folder.h"
@@ -56,13 +56,19 @@ TEST(SplitCommandLine, UnclosedQuoteIsNoCommandLine) {
 // The shell's open: what exists is started or opened, everything else is "file not found".
 class ShellOpen : public InFolder {
  protected:
+  // The desktop's default application, as xdg-open would find it: records what it was given
+  // in the current folder. Qt finds it once and keeps its path, so it outlives each test.
+  static void SetUpTestSuite() {
+    opener_ = new QTemporaryDir;
+    Spit(opener_->filePath("xdg-open").toStdString(), "#!/bin/sh\necho \"$1\" >> opened\n", true);
+  }
+  static void TearDownTestSuite() { delete opener_; }
   void SetUp() override {
     InFolder::SetUp();
-    // The desktop's default application, as xdg-open would find it: records what it was given.
     ASSERT_EQ(::mkdir(Path("bin").c_str(), 0755), 0);
-    Spit(Path("bin/xdg-open"), "#!/bin/sh\necho \"$1\" > '" + Path("opened") + "'\n", true);
     oldPath_ = qgetenv("PATH");
-    qputenv("PATH", QByteArray(Path("bin").c_str()) + ":" + oldPath_);
+    qputenv("PATH",
+            QByteArray(Path("bin").c_str()) + ":" + opener_->path().toUtf8() + ":" + oldPath_);
   }
   void TearDown() override {
     qputenv("PATH", oldPath_);
@@ -74,6 +80,7 @@ class ShellOpen : public InFolder {
 
   ShellServiceQt shell_;
   QByteArray oldPath_;
+  static inline QTemporaryDir* opener_ = nullptr;
 };
 
 TEST_F(ShellOpen, ExistingExecutableIsStartedInTheGivenFolder) {
@@ -106,8 +113,10 @@ TEST_F(ShellOpen, AnythingElseIsFileNotFound) {
   for (const char* file : {"sh -c true", "no_such_program", "c:notes", "a b://c"}) {
     EXPECT_EQ(Open(file), 2) << file;
   }
-  QTest::qWait(100);
-  EXPECT_EQ(Slurp(Path("opened")), "");
+  // A document opened after them is the first thing the default application was given.
+  Spit(Path("notes.txt"), "x");
+  EXPECT_EQ(Open("notes.txt"), kShellOk);
+  EXPECT_EQ(WaitForFile(Path("opened")), "file://" + Path("notes.txt") + "\n");
 }
 
 // A bare word is the program PATH finds, whatever lies in the current folder under that name.
@@ -153,9 +162,7 @@ TEST_F(CommandLineStart, StartsTheSplitLineInTheCurrentFolder) {
       StartShow::MinimizedNoFocus));
   EXPECT_EQ(WaitForFile(out), dir_.path().toStdString() + "\ntwo  words $HOME\n");
   EXPECT_TRUE(process.StartCommandLine("touch launched-here", StartShow::MinimizedNoFocus));
-  QDeadlineTimer deadline(5000);
-  while (!QFile::exists(dir_.filePath("launched-here")) && !deadline.hasExpired()) QTest::qWait(20);
-  EXPECT_TRUE(QFile::exists(dir_.filePath("launched-here")));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(dir_.filePath("launched-here")); }));
 }
 
 TEST_F(CommandLineStart, NothingToStartFails) {
