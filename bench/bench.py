@@ -20,7 +20,7 @@ from xsession import Stopped, must  # noqa: E402
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 TICKS = 500
 FAST_MINUTE_MS = 20
-README = os.path.join(harness.ROOT, "README.md")
+PERFORMANCE = os.path.join(harness.ROOT, "docs", "performance.md")
 
 PRODUCT = ("vextorin", "vextorin.exe", "vextorin_20ms.exe", "VextorinForm1")
 REFERENCE = ("reference", "bench_reference.exe", "bench_reference_20ms.exe", "VextorinReference")
@@ -227,13 +227,13 @@ def measure():
                  noise_ratios)
     print(text)
     print(note)
-    readme = open(README).read()
+    readme = open(PERFORMANCE).read()
     start, end = "<!-- bench:start -->", "<!-- bench:end -->"
     if start in readme and end in readme:
         head, rest = readme.split(start, 1)
         tail = rest.split(end, 1)[1]
-        open(README, "w").write(head + start + "\n" + text + "\n\n" + note + "\n" + end + tail)
-        print("README.md updated")
+        open(PERFORMANCE, "w").write(head + start + "\n" + text + "\n\n" + note + "\n" + end + tail)
+        print("docs/performance.md updated")
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 # Builds vextorin.exe and the bare reference tray program in release and measures both under
 # Wine: size, memory, start-up, idle CPU and launch latency. With --native, builds the native
 # Linux program and the bare Qt tray program instead and measures those. Writes the table into
-# README.md.
+# docs/performance.md.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bash "$ROOT/scripts/setup.sh"

@@ -1,5 +1,5 @@
 """Measures the native vextorin against the bare Qt tray program, side by side, in a virtual
-display with trayer; writes the table into README.md."""
+display with trayer; writes the table into docs/performance.md."""
 
 import datetime
 import os
@@ -22,7 +22,7 @@ from xsession import Stopped, must  # noqa: E402
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
 TICKS = 500
 FAST_MINUTE_MS = 20
-README = os.path.join(harness.ROOT, "README.md")
+PERFORMANCE = os.path.join(harness.ROOT, "docs", "performance.md")
 
 PRODUCT = ("vextorin", "vextorin", "vextorin_20ms")
 REFERENCE = ("reference", "bench_reference_qt", "bench_reference_qt_20ms")
@@ -124,12 +124,12 @@ def main():
     ]
     table = "\n".join(lines)
     print(table)
-    text = open(README).read()
+    text = open(PERFORMANCE).read()
     start, end = "<!-- bench-native:start -->", "<!-- bench-native:end -->"
     if start in text and end in text:
         text = text[:text.index(start) + len(start)] + "\n" + table + "\n" + text[text.index(end):]
-        open(README, "w").write(text)
-        print("README.md updated")
+        open(PERFORMANCE, "w").write(text)
+        print("docs/performance.md updated")
 
 
 if __name__ == "__main__":
