@@ -7,10 +7,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bash "$ROOT/scripts/setup.sh"
 if [ "${1:-}" = "--native" ]; then
-  cmake -S "$ROOT" -B "$ROOT/build/linux-bench" -DCMAKE_BUILD_TYPE=Release \
-    -DVEXTORIN_NATIVE_TEST_MINUTE_MS=20 >/dev/null
-  cmake --build "$ROOT/build/linux-bench" -j "$(nproc)" --target vextorin vextorin_20ms \
-    bench_reference_qt bench_reference_qt_20ms
+  (cd "$ROOT" && cmake --preset linux-bench >/dev/null &&
+    cmake --build --preset linux-bench -j "$(nproc)")
   VEXTORIN_NATIVE_BUILD="$ROOT/build/linux-bench" python3 "$ROOT/bench/native/bench_native.py"
   exit 0
 fi

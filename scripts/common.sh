@@ -5,10 +5,10 @@ export WINEDEBUG=-all
 # No Mono or Gecko: nothing to download, and no dialog asking for them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# The build folders and their settings are the presets of CMakePresets.json.
 build_windows() {  # extra cmake arguments
-  cmake -S "$ROOT" -B "$ROOT/build/win" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  cmake --build "$ROOT/build/win" -j "$(nproc)"
+  (cd "$ROOT" && cmake --preset windows-release "$@" >/dev/null &&
+    cmake --build --preset windows-release -j "$(nproc)")
 }
 
 prepare_prefix() {
@@ -18,11 +18,10 @@ prepare_prefix() {
   fi
 }
 
-# The native Linux program, optimised, without the test builds.
+# The native Linux program, optimised, without the tests or the benchmarks.
 build_native() {  # extra cmake arguments
-  cmake -S "$ROOT" -B "$ROOT/build/linux" -DCMAKE_BUILD_TYPE=Release \
-    -DVEXTORIN_NATIVE_TEST_MINUTE_MS= "$@" >/dev/null
-  cmake --build "$ROOT/build/linux" -j "$(nproc)" --target vextorin
+  (cd "$ROOT" && cmake --preset linux-release "$@" >/dev/null &&
+    cmake --build --preset linux-release -j "$(nproc)")
 }
 
 # The Windows zip and setup, from the Windows build made by build_windows.

@@ -13,9 +13,8 @@ echo "== Python lint"
 pyflakes3 $(cd "$ROOT" && git ls-files '*.py' | sed "s|^|$ROOT/|")
 
 echo "== Native tests"
-cmake -S "$ROOT" -B "$ROOT/build/native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$ROOT/build/native" -j "$(nproc)"
-ctest --test-dir "$ROOT/build/native" --output-on-failure -j "$(nproc)"
+(cd "$ROOT" && cmake --preset native >/dev/null && cmake --build --preset native -j "$(nproc)" &&
+  ctest --preset native -j "$(nproc)")
 
 echo "== The Debian package of the native program"
 package_deb
