@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "app/launcher.h"
+#include "in_folder.h"
 #include "platform/qt/services_qt.h"
 #include "windows/form1.h"
 
@@ -46,12 +47,10 @@ QTimer* AnswerNextBox(BoxSeen& seen, QMessageBox::StandardButton button) {
 }
 
 // The real window, tray and services in a folder of their own; the settings file lives there.
-class Form1WindowTest : public ::testing::Test {
+class Form1WindowTest : public test::InFolder {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    old_ = QDir::currentPath();
-    QDir::setCurrent(dir_.path());
+    InFolder::SetUp();
     form_.SetRunner(launcher_);
     window_.Create(form_);
     module1().AddTrayIcon(0, 1, TrayTip(15));
@@ -59,7 +58,7 @@ class Form1WindowTest : public ::testing::Test {
   void TearDown() override {
     form_.Unload();
     window_.hide();
-    QDir::setCurrent(old_);
+    InFolder::TearDown();
   }
   Module1& module1() { return form_.module1(); }
   QByteArray Cfg() {
@@ -77,8 +76,6 @@ class Form1WindowTest : public ::testing::Test {
     QTest::keyClicks(field, text);
   }
 
-  QTemporaryDir dir_;
-  QString old_;
   AnsiCodecQt ansi_;
   FileServiceQt files_{ansi_};
   ShellServiceQt shell_;
