@@ -26,6 +26,10 @@ PRODUCT = ("vextorin", "vextorin.exe", "vextorin_20ms.exe", "VextorinForm1")
 REFERENCE = ("reference", "bench_reference.exe", "bench_reference_20ms.exe", "VextorinReference")
 # The reference plus a window like the product's: the fair yardstick for the window's cost.
 WINDOWED = ("windowed", "bench_windowed.exe", None, "VextorinWindowed")
+# The reference plus a splash like the product's: the fair yardstick for start-up.
+SPLASHED = ("splashed", "bench_splashed.exe", None, "VextorinSplashed")
+# Programs that open with a splash, which the benchmark clicks away as soon as X shows it.
+WITH_SPLASH = ("vextorin", "splashed")
 
 
 def process_of(exe):
@@ -71,7 +75,7 @@ class Run:
         self.proc = subprocess.Popen(["wine", os.path.join(BUILD, exe), *args], cwd=self.folder,
                                      env=env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.splash_phase = 0.0
-        if kind == "vextorin":
+        if kind in WITH_SPLASH:
             must(wait_until(lambda: x_viewable("Form2"), 30, 0.002), "%s: no splash" % exe)
             shown = time.monotonic()
             xdotool("mousemove", 512, 384, "click", 1)
@@ -147,7 +151,7 @@ def size_and_imports(exe):
     return os.path.getsize(path), sorted({d.lower() for d in re.findall(r"DLL Name: (\S+)", out)})
 
 
-def table(product, reference, windowed, startup_ratios, noise_ratios):
+def table(product, reference, windowed, splashed, startup_ratios, splashed_ratios, noise_ratios):
     def row(name, a, b, unit, fmt="%.0f"):
         ratio = "%.2f" % (a / b) if a is not None and b else "–"
         fa = (fmt % a) if a is not None else "–"
@@ -166,12 +170,18 @@ def table(product, reference, windowed, startup_ratios, noise_ratios):
                      "(`bench/windowed.cpp`)", product["rss_shown"], windowed["rss_shown"], "KiB"))
     lines.append(row("start-up to tray icon (splash excluded)", product["startup"],
                      reference["startup"], "ms"))
+    lines.append(row("the same, against the reference with the same splash "
+                     "(`bench/splashed.cpp`)", product["startup"], splashed["startup"], "ms"))
+    lines.append("| start-up ratio to the splashed reference in each run, in turn | %s | | worst %.2f |" % (
+        ", ".join("%.2f" % r for r in splashed_ratios), max(splashed_ratios)))
     lines.append("| start-up ratio in each run, in turn | %s | | worst %.2f |" % (
         ", ".join("%.2f" % r for r in startup_ratios), max(startup_ratios)))
     lines.append("| the reference's start-up against its own in the same run | %s | | worst %.2f |" % (
         ", ".join("%.2f" % r for r in noise_ratios), max(max(noise_ratios), 1 / min(noise_ratios))))
     lines.append(row("CPU time of the process from its start to the tray icon",
                      product["startup_cpu"], reference["startup_cpu"], "ms", "%.1f"))
+    lines.append(row("the same, against the reference with the same splash",
+                     product["startup_cpu"], splashed["startup_cpu"], "ms", "%.1f"))
     lines.append(row("CPU over %d ticks, idle (empty command)" % TICKS, product["cpu"],
                      reference["cpu"], "ms", "%.1f"))
     lines.append(row("wineserver CPU over the same ticks", product["wineserver"],
@@ -196,7 +206,7 @@ def measure():
         # Runs alternate between the two programs, so that drift in the machine's load falls
         # on both alike.
         names = ("startup", "startup_cpu", "rss", "rss_shown", "cpu", "wineserver", "wakeups", "latency")
-        programs = (PRODUCT, REFERENCE, WINDOWED)
+        programs = (PRODUCT, REFERENCE, WINDOWED, SPLASHED)
         figures = {kind: {n: [] for n in names} for kind, *_ in programs}
         again = []  # the reference started once more in each run: how far one start moves alone
         for _ in range(RUNS):
@@ -209,6 +219,8 @@ def measure():
         startup_ratios = [a / b for a, b in zip(figures["vextorin"]["startup"],
                                                 figures["reference"]["startup"])]
         noise_ratios = [a / b for a, b in zip(again, figures["reference"]["startup"])]
+        splashed_ratios = [a / b for a, b in zip(figures["vextorin"]["startup"],
+                                                 figures["splashed"]["startup"])]
         results = {}
         for kind, exe, _, _ in programs:
             results[kind] = {k: statistics.median(v) if v else None
@@ -223,8 +235,8 @@ def measure():
             "medians of %d runs (latency: of %d ticks); load average %.1f at the end." %
             (datetime.date.today().isoformat(), cpu, os.cpu_count(), wine, platform.release(),
              RUNS, RUNS * 10, os.getloadavg()[0]))
-    text = table(results["vextorin"], results["reference"], results["windowed"], startup_ratios,
-                 noise_ratios)
+    text = table(results["vextorin"], results["reference"], results["windowed"],
+                 results["splashed"], startup_ratios, splashed_ratios, noise_ratios)
     print(text)
     print(note)
     readme = open(PERFORMANCE).read()

@@ -26,6 +26,9 @@ PERFORMANCE = os.path.join(harness.ROOT, "docs", "performance.md")
 
 PRODUCT = ("vextorin", "vextorin", "vextorin_20ms")
 REFERENCE = ("reference", "bench_reference_qt", "bench_reference_qt_20ms")
+# The bare program with a splash like the product's: the fair yardstick for start-up.
+SPLASHED = ("splashed", "bench_splashed_qt", None)
+WITH_SPLASH = ("vextorin", "splashed")
 
 icon_docked = xsession.Panel(env()).holds_icon
 
@@ -40,7 +43,7 @@ class Run:
         self.proc = subprocess.Popen([os.path.join(BUILD, exe)], cwd=self.folder, env=env(),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.splash_phase = 0.0
-        if kind == "vextorin":
+        if kind in WITH_SPLASH:
             must(wait_until(lambda: window_rect("Form2"), 10, 0.002), "%s: no splash" % exe)
             shown = time.monotonic()
             xdotool("mousemove", 512, 384, "click", 1)
@@ -69,6 +72,8 @@ def measure_once(kind, exe, fast_exe, figures):
         time.sleep(2)
         figures["rss_shown"].append(must(rss_kib(r.pid), "no resident memory for %s" % exe))
     r.close()
+    if fast_exe is None:  # the splashed yardstick is for start-up only
+        return
 
     r = Run(kind, fast_exe)
     time.sleep(2)
@@ -82,11 +87,12 @@ def measure_once(kind, exe, fast_exe, figures):
 def main():
     harness.Display.start()
     names = ("startup", "rss", "rss_shown", "cpu", "wakeups")
-    figures = {kind: {n: [] for n in names} for kind in ("vextorin", "reference")}
+    figures = {kind: {n: [] for n in names} for kind in ("vextorin", "reference", "splashed")}
     try:
         for i in range(RUNS):
             # Alternating, so neither program always runs on a warmer machine.
-            for kind, exe, fast in (PRODUCT, REFERENCE) if i % 2 == 0 else (REFERENCE, PRODUCT):
+            order = (PRODUCT, REFERENCE, SPLASHED) if i % 2 == 0 else (SPLASHED, REFERENCE, PRODUCT)
+            for kind, exe, fast in order:
                 measure_once(kind, exe, fast, figures[kind])
                 print("run %d %s: %s" % (i + 1, kind, {n: v[-1] for n, v in figures[kind].items() if v}))
     except Stopped as stopped:
@@ -115,6 +121,9 @@ def main():
         row("resident memory after start-up", "rss", " KiB", 0),
         row("resident memory after the window was shown and hidden", "rss_shown", " KiB", 0),
         row("start-up to tray icon (splash excluded)", "startup", " ms", 0),
+        "| the same, against the bare program with the same splash (`bench/native/splashed_qt.cpp`) "
+        "| %.0f ms | %.0f ms | %.2f |" % (med("vextorin", "startup"), med("splashed", "startup"),
+                                          med("vextorin", "startup") / med("splashed", "startup")),
         row("CPU over 500 ticks, idle (empty command)", "cpu", " ms", 1),
         row("wake-ups per tick", "wakeups", "", 2),
         "",

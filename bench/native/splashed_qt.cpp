@@ -1,0 +1,114 @@
+// The fair yardstick for the native program's start-up: the bare Qt tray program, but opening
+// with a splash like the product's (the same size and place, the same two pictures and two
+// texts in the same faces), closed by a click or after three seconds, before its tray icon is
+// shown.
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include "qt_art.h"
+#include "windows/layout.h"
+
+namespace {
+
+namespace look = vx::layout::splash;
+
+QImage Picture(const uint32_t* pixels, int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, pixels[y * width + x]);
+  }
+  return image;
+}
+
+QFont Font(const vx::layout::Face& face, const QString& standIn) {
+  QFont font;
+  font.setFamilies({QString::fromWCharArray(face.name), standIn});
+  font.setPointSizeF(face.points);
+  font.setBold(face.bold);
+  return font;
+}
+
+QColor ColorOf(uint32_t bbggrr) {
+  return QColor(static_cast<int>(bbggrr & 0xFF), static_cast<int>((bbggrr >> 8) & 0xFF),
+                static_cast<int>((bbggrr >> 16) & 0xFF));
+}
+
+int Px(int twips) { return (twips * 96 + 720) / 1440; }
+
+QRect PxRect(const vx::layout::Box& box) {
+  return QRect(Px(box.left), Px(box.top), Px(box.width), Px(box.height));
+}
+
+class Splash : public QWidget {
+ public:
+  explicit Splash(QEventLoop& loop)
+      : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), loop_(loop) {
+    setWindowTitle(QString::fromWCharArray(look::kCaption));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(Px(look::kWidth), Px(look::kHeight));
+    QRect screen = QGuiApplication::primaryScreen()->geometry();
+    move(screen.x() + (screen.width() - width()) / 2,
+         screen.y() + (screen.height() - height()) / 2);
+    QTimer::singleShot(3000, this, [this] { loop_.quit(); });
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0x3A, 0x6E, 0xA5));
+    QPixmap rocket = QPixmap::fromImage(
+        Picture(vx::qt::kBooster, vx::qt::kBoosterWidth, vx::qt::kBoosterHeight));
+    painter.drawPixmap(PxRect(look::kPicIcon), rocket);
+    painter.drawPixmap(PxRect(look::kPicture1), rocket);
+    painter.setPen(ColorOf(look::kTextColor));
+    painter.setFont(Font(look::kTitleFace, QStringLiteral("Comic Neue")));
+    painter.drawText(PxRect(look::kLblTitle), Qt::AlignHCenter | Qt::AlignTop,
+                     QString::fromWCharArray(look::kTitle));
+    painter.setFont(Font(look::kLineFace, QStringLiteral("Liberation Sans")));
+    painter.drawText(PxRect(look::kLabel1), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
+                     QString::fromWCharArray(look::kLine));
+  }
+  void mousePressEvent(QMouseEvent*) override { loop_.quit(); }
+
+ private:
+  QEventLoop& loop_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QStringList command = QApplication::arguments().mid(1);
+  {
+    QEventLoop loop;
+    Splash splash(loop);
+    splash.show();
+    loop.exec();
+  }
+
+  QSystemTrayIcon icon(QIcon(
+      QPixmap::fromImage(Picture(vx::qt::kRocket, vx::qt::kRocketWidth, vx::qt::kRocketHeight))));
+  icon.setToolTip(QStringLiteral("Splashed (Interval: 1 minute)"));
+  icon.show();
+
+  auto tick = [&command] {
+    if (!command.isEmpty()) QProcess::startDetached(command.front(), command.mid(1));
+  };
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer, &QTimer::timeout, tick);
+  timer.start(REFERENCE_MINUTE_MS);
+  tick();
+  return QApplication::exec();
+}

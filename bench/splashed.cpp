@@ -1,0 +1,145 @@
+// The fair yardstick for start-up: the bare reference program, but opening with a splash like
+// the product's (the same size and place, the same two pictures and two texts in the same
+// faces), closed by a click or after three seconds, before its tray icon is added. Not part of
+// the product.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <initializer_list>
+
+#include "resource.h"
+#include "windows/layout.h"
+
+#ifndef REFERENCE_MINUTE_MS
+#define REFERENCE_MINUTE_MS 60000
+#endif
+
+namespace look = vx::layout::splash;
+
+static wchar_t g_command[4096];
+static NOTIFYICONDATAW g_icon;
+static HICON g_rocket;
+static HFONT g_titleFont, g_lineFont;
+static bool g_splashUp = true;
+
+static int Px(int twips) { return MulDiv(twips, 96, 1440); }
+
+static RECT PxRect(const vx::layout::Box& box) {
+  return RECT{Px(box.left), Px(box.top), Px(box.right()), Px(box.bottom())};
+}
+
+static HFONT Font(const vx::layout::Face& face) {
+  return CreateFontW(-static_cast<int>(face.points * 96 / 72.0 + 0.5), 0, 0, 0,
+                     face.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, face.name);
+}
+
+static void Launch() {
+  if (!g_command[0]) return;
+  wchar_t line[4096];
+  lstrcpynW(line, g_command, 4096);
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_SHOWMINNOACTIVE;
+  PROCESS_INFORMATION pi = {};
+  if (CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+}
+
+static LRESULT CALLBACK SplashProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      for (const vx::layout::Box& icon : {look::kPicIcon, look::kPicture1}) {
+        DrawIconEx(dc, Px(icon.left), Px(icon.top), g_rocket, Px(icon.width), Px(icon.height), 0,
+                   nullptr, DI_NORMAL);
+      }
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, look::kTextColor);
+      HGDIOBJ old = SelectObject(dc, g_titleFont);
+      RECT title = PxRect(look::kLblTitle);
+      DrawTextW(dc, look::kTitle, -1, &title, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+      SelectObject(dc, g_lineFont);
+      RECT line = PxRect(look::kLabel1);
+      DrawTextW(dc, look::kLine, -1, &line,
+                DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+      SelectObject(dc, old);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_TIMER:
+    case WM_LBUTTONDOWN:
+      g_splashUp = false;
+      DestroyWindow(hwnd);
+      return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_TIMER:
+      Launch();
+      return 0;
+    case WM_CLOSE:
+      Shell_NotifyIconW(NIM_DELETE, &g_icon);
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR args, int) {
+  lstrcpynW(g_command, args, 4096);
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance;
+  wc.lpszClassName = L"VextorinSplashed";
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"Splashed", WS_POPUP, 0, 0, 0, 0,
+                              nullptr, nullptr, instance, nullptr);
+
+  // The splash, as the product shows it before anything else.
+  g_rocket = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDI_BOOSTER), IMAGE_ICON, 32, 32, LR_SHARED));
+  g_titleFont = Font(look::kTitleFace);
+  g_lineFont = Font(look::kLineFace);
+  WNDCLASSW sc = {};
+  sc.lpfnWndProc = SplashProc;
+  sc.hInstance = instance;
+  sc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  sc.hbrBackground = GetSysColorBrush(COLOR_BACKGROUND);
+  sc.lpszClassName = L"VextorinSplashedSplash";
+  RegisterClassW(&sc);
+  int width = Px(look::kWidth), height = Px(look::kHeight);
+  HWND splash = CreateWindowExW(WS_EX_TOOLWINDOW, sc.lpszClassName, look::kCaption, WS_POPUP,
+                                (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                                (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
+                                nullptr, nullptr, instance, nullptr);
+  SetTimer(splash, 1, 3000, nullptr);
+  ShowWindow(splash, SW_SHOW);
+  UpdateWindow(splash);
+  MSG msg;
+  while (g_splashUp && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  DeleteObject(g_titleFont);
+  DeleteObject(g_lineFont);
+
+  g_icon.cbSize = sizeof g_icon;
+  g_icon.hWnd = hwnd;
+  g_icon.uID = 1;
+  g_icon.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
+  g_icon.uCallbackMessage = WM_APP;
+  g_icon.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
+  lstrcpyW(g_icon.szTip, L"Splashed");
+  Shell_NotifyIconW(NIM_ADD, &g_icon);
+  Launch();
+  SetTimer(hwnd, 1, REFERENCE_MINUTE_MS, nullptr);
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  return 0;
+}
