@@ -8,17 +8,13 @@
 
 #include <initializer_list>
 
+#include "bare_tray.h"
 #include "resource.h"
 #include "windows/layout.h"
 
-#ifndef REFERENCE_MINUTE_MS
-#define REFERENCE_MINUTE_MS 60000
-#endif
-
 namespace look = vx::layout::splash;
 
-static wchar_t g_command[4096];
-static NOTIFYICONDATAW g_icon;
+static BareTray g_tray;
 static HICON g_rocket;
 static HFONT g_titleFont, g_lineFont;
 static bool g_splashUp = true;
@@ -34,21 +30,6 @@ static HFONT Font(const vx::layout::Face& face) {
                      face.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_DONTCARE, face.name);
-}
-
-static void Launch() {
-  if (!g_command[0]) return;
-  wchar_t line[4096];
-  lstrcpynW(line, g_command, 4096);
-  STARTUPINFOW si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_SHOWMINNOACTIVE;
-  PROCESS_INFORMATION pi = {};
-  if (CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
 }
 
 static LRESULT CALLBACK SplashProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -85,10 +66,10 @@ static LRESULT CALLBACK SplashProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_TIMER:
-      Launch();
+      g_tray.Launch();
       return 0;
     case WM_CLOSE:
-      Shell_NotifyIconW(NIM_DELETE, &g_icon);
+      g_tray.Stop();
       PostQuitMessage(0);
       return 0;
   }
@@ -96,7 +77,7 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR args, int) {
-  lstrcpynW(g_command, args, 4096);
+  lstrcpynW(g_tray.command, args, 4096);
   WNDCLASSW wc = {};
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance;
@@ -130,16 +111,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR args, int) {
   DeleteObject(g_titleFont);
   DeleteObject(g_lineFont);
 
-  g_icon.cbSize = sizeof g_icon;
-  g_icon.hWnd = hwnd;
-  g_icon.uID = 1;
-  g_icon.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
-  g_icon.uCallbackMessage = WM_APP;
-  g_icon.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
-  lstrcpyW(g_icon.szTip, L"Splashed");
-  Shell_NotifyIconW(NIM_ADD, &g_icon);
-  Launch();
-  SetTimer(hwnd, 1, REFERENCE_MINUTE_MS, nullptr);
+  g_tray.Start(hwnd, WM_APP, L"Splashed");
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
   return 0;
 }

@@ -7,32 +7,13 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "bare_tray.h"
 #include "windows/layout.h"
 
 namespace look = vx::layout::form1;
 
-#ifndef REFERENCE_MINUTE_MS
-#define REFERENCE_MINUTE_MS 60000
-#endif
-
-static wchar_t g_command[4096];
-static NOTIFYICONDATAW g_icon;
+static BareTray g_tray;
 static HWND g_tooltip;
-
-static void Launch() {
-  if (!g_command[0]) return;
-  wchar_t line[4096];
-  lstrcpynW(line, g_command, 4096);
-  STARTUPINFOW si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_SHOWMINNOACTIVE;
-  PROCESS_INFORMATION pi = {};
-  if (CreateProcessW(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-}
 
 static int Px(int twips) { return MulDiv(twips, 96, 1440); }
 
@@ -60,10 +41,10 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (LOWORD(wp) == 103) ShowWindow(hwnd, SW_HIDE);
       return 0;
     case WM_TIMER:
-      Launch();
+      g_tray.Launch();
       return 0;
     case WM_CLOSE:
-      Shell_NotifyIconW(NIM_DELETE, &g_icon);
+      g_tray.Stop();
       PostQuitMessage(0);
       return 0;
   }
@@ -71,7 +52,7 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR args, int) {
-  lstrcpynW(g_command, args, 4096);
+  lstrcpynW(g_tray.command, args, 4096);
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   WNDCLASSW wc = {};
@@ -104,16 +85,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR args, int) {
   AddTip(hwnd, nullptr, rect(look::kLabel7), look::kLabel7Tip);
   AddTip(hwnd, nullptr, rect(look::kImage1), look::kImage1Tip);
 
-  g_icon.cbSize = sizeof g_icon;
-  g_icon.hWnd = hwnd;
-  g_icon.uID = 1;
-  g_icon.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
-  g_icon.uCallbackMessage = WM_MOUSEMOVE;
-  g_icon.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
-  lstrcpyW(g_icon.szTip, L"Windowed");
-  Shell_NotifyIconW(NIM_ADD, &g_icon);
-  Launch();
-  SetTimer(hwnd, 1, REFERENCE_MINUTE_MS, nullptr);
+  g_tray.Start(hwnd, WM_MOUSEMOVE, L"Windowed");
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (!IsDialogMessageW(hwnd, &msg)) {

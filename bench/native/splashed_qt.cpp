@@ -5,30 +5,19 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 
+#include "bare_tray_qt.h"
 #include "qt_art.h"
 #include "windows/layout.h"
 
 namespace {
 
 namespace look = vx::layout::splash;
-
-QImage Picture(const uint32_t* pixels, int width, int height) {
-  QImage image(width, height, QImage::Format_ARGB32);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) image.setPixel(x, y, pixels[y * width + x]);
-  }
-  return image;
-}
 
 QFont Font(const vx::layout::Face& face, const QString& standIn) {
   QFont font;
@@ -67,7 +56,7 @@ class Splash : public QWidget {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0x3A, 0x6E, 0xA5));
     QPixmap rocket = QPixmap::fromImage(
-        Picture(vx::qt::kBooster, vx::qt::kBoosterWidth, vx::qt::kBoosterHeight));
+        BarePicture(vx::qt::kBooster, vx::qt::kBoosterWidth, vx::qt::kBoosterHeight));
     painter.drawPixmap(PxRect(look::kPicIcon), rocket);
     painter.drawPixmap(PxRect(look::kPicture1), rocket);
     painter.setPen(ColorOf(look::kTextColor));
@@ -89,7 +78,6 @@ class Splash : public QWidget {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  QStringList command = QApplication::arguments().mid(1);
   {
     QEventLoop loop;
     Splash splash(loop);
@@ -97,18 +85,5 @@ int main(int argc, char** argv) {
     loop.exec();
   }
 
-  QSystemTrayIcon icon(QIcon(
-      QPixmap::fromImage(Picture(vx::qt::kRocket, vx::qt::kRocketWidth, vx::qt::kRocketHeight))));
-  icon.setToolTip(QStringLiteral("Splashed (Interval: 1 minute)"));
-  icon.show();
-
-  auto tick = [&command] {
-    if (!command.isEmpty()) QProcess::startDetached(command.front(), command.mid(1));
-  };
-  QTimer timer;
-  timer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer, &QTimer::timeout, tick);
-  timer.start(REFERENCE_MINUTE_MS);
-  tick();
-  return QApplication::exec();
+  return RunBareTray(QStringLiteral("Splashed (Interval: 1 minute)"));
 }
