@@ -44,4 +44,38 @@ struct BareTray {
   }
 
   void Stop() { Shell_NotifyIconW(NIM_DELETE, &icon); }
+
+  // What the hidden window of a bare program does: a launch a tick, and its icon away on close.
+  LRESULT Handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+      case WM_TIMER:
+        Launch();
+        return 0;
+      case WM_CLOSE:
+        Stop();
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  }
 };
+
+// The one instance of a yardstick program.
+inline BareTray g_tray;
+
+inline LRESULT CALLBACK BareWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return g_tray.Handle(hwnd, msg, wp, lp);
+}
+
+// The hidden window the icon's messages and the timer go to; `args` is the command to launch.
+inline HWND MakeBareWindow(HINSTANCE instance, const wchar_t* className, PWSTR args,
+                           WNDPROC proc = BareWindowProc) {
+  lstrcpynW(g_tray.command, args, 4096);
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.lpszClassName = className;
+  RegisterClassW(&wc);
+  return CreateWindowExW(WS_EX_TOOLWINDOW, className, className, WS_POPUP, 0, 0, 0, 0, nullptr,
+                         nullptr, instance, nullptr);
+}

@@ -14,7 +14,6 @@
 
 namespace look = vx::layout::splash;
 
-static BareTray g_tray;
 static HICON g_rocket;
 static HFONT g_titleFont, g_lineFont;
 static bool g_splashUp = true;
@@ -63,28 +62,8 @@ static LRESULT CALLBACK SplashProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_TIMER:
-      g_tray.Launch();
-      return 0;
-    case WM_CLOSE:
-      g_tray.Stop();
-      PostQuitMessage(0);
-      return 0;
-  }
-  return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR args, int) {
-  lstrcpynW(g_tray.command, args, 4096);
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = instance;
-  wc.lpszClassName = L"VextorinSplashed";
-  RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"Splashed", WS_POPUP, 0, 0, 0, 0,
-                              nullptr, nullptr, instance, nullptr);
+  HWND hwnd = MakeBareWindow(instance, L"VextorinSplashed", args);
 
   // The splash, as the product shows it before anything else.
   g_rocket = static_cast<HICON>(

@@ -12,7 +12,6 @@
 
 namespace look = vx::layout::form1;
 
-static BareTray g_tray;
 static HWND g_tooltip;
 
 static int Px(int twips) { return MulDiv(twips, 96, 1440); }
@@ -40,15 +39,8 @@ static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       if (LOWORD(wp) == 103) ShowWindow(hwnd, SW_HIDE);
       return 0;
-    case WM_TIMER:
-      g_tray.Launch();
-      return 0;
-    case WM_CLOSE:
-      g_tray.Stop();
-      PostQuitMessage(0);
-      return 0;
   }
-  return DefWindowProcW(hwnd, msg, wp, lp);
+  return g_tray.Handle(hwnd, msg, wp, lp);
 }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR args, int) {

@@ -4,19 +4,21 @@
 
 namespace vx {
 
-// A number in decimal. Small and allocation-light: the standard conversions pull a whole printf
-// into the Windows program.
-inline std::wstring DecimalText(int value) {
-  wchar_t buffer[16];
-  wchar_t* end = buffer + 16;
-  wchar_t* p = end;
-  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+// A number in decimal, in the character type asked for. Small and allocation-light: the
+// standard conversions pull a whole printf into the Windows program.
+template <typename Char = wchar_t>
+std::basic_string<Char> DecimalText(long value) {
+  Char buffer[24];
+  Char* end = buffer + 24;
+  Char* p = end;
+  unsigned long magnitude =
+      value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
   do {
-    *--p = static_cast<wchar_t>(L'0' + magnitude % 10);
+    *--p = static_cast<Char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  if (value < 0) *--p = L'-';
-  return std::wstring(p, end);
+  if (value < 0) *--p = static_cast<Char>('-');
+  return std::basic_string<Char>(p, end);
 }
 
 }  // namespace vx

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/decimal.h"
+
 namespace vx {
 
 // Texts live as Unicode in memory; the shell calls and the settings file speak the ANSI code page.
@@ -55,20 +57,12 @@ class FileService {
 
 // The names WriteNew tries, in order: "vextorin.cfg.<process>.tmp", then "...<process>-1.tmp".
 inline std::string TemporaryName(std::string_view beside, unsigned long process, int attempt) {
-  auto decimal = [](unsigned long value) {
-    std::string digits;
-    do {
-      digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
-      value /= 10;
-    } while (value != 0);
-    return digits;
-  };
   std::string name(beside);
   name += '.';
-  name += decimal(process);
+  name += DecimalText<char>(static_cast<long>(process));
   if (attempt > 0) {
     name += '-';
-    name += decimal(static_cast<unsigned long>(attempt));
+    name += DecimalText<char>(attempt);
   }
   name += ".tmp";
   return name;

@@ -24,10 +24,7 @@ IoResult KeepAsBackup(FileService& files) {
   IoResult moved = IoResult::Fail(L"Every backup name is taken.");
   for (int n = 0; n < kMaxBackups; ++n) {
     std::string name(kSettingsBackup);
-    // Narrowed from the decimal text: the standard conversions would pull in a whole printf.
-    if (n > 0) {
-      for (wchar_t digit : DecimalText(n)) name += static_cast<char>(digit);
-    }
+    if (n > 0) name += DecimalText<char>(n);
     if (files.Kind(name) != FileKind::Missing) continue;
     moved = files.Rename(kSettingsFile, name);
     // Taken meanwhile by someone else: try the next name.
