@@ -1,6 +1,7 @@
 import time
 
-from harness import E2ETest, pixel, screenshot, tray_icons, wait_until
+from harness import (FORM_TITLE, E2ETest, pixel, settled_screenshot, tray_icons, wait_until,
+                     x_viewable)
 
 
 def lines(path):
@@ -28,6 +29,17 @@ class StressTest(E2ETest):
                         "only %d launches" % lines(marks))
         elapsed = time.monotonic() - started
 
+        # Each Wine process that starts or ends can make the tray host drop and re-dock the icons
+        # for a moment (the bare reference program's icon blinks alike under such launches), and
+        # a click in that moment lands on the bare panel. So the launches are stopped first, as a
+        # user would: the shell's left click, then a day's interval typed and saved.
+        self.assertEqual(p.probe("post", 512, 1, 513).returncode, 0)
+        self.assertTrue(wait_until(lambda: x_viewable(FORM_TITLE), 10), "the window did not show")
+        p.enter_text(102, "1440")
+        p.click_control(103)
+        self.assertTrue(wait_until(lambda: not p.visible(), 10), "OK did not put the window away")
+        self.assertTrue(p.read().endswith(b"\r\n1440\r\n"), "the day's interval was not saved")
+
         # The tray host re-docks the icon for a few seconds after the broadcasts, and the launches
         # can be done before that settles: one icon must be docked and stay so for two seconds.
         samples = []
@@ -38,13 +50,15 @@ class StressTest(E2ETest):
 
         self.assertTrue(wait_until(one_icon_for_two_seconds, 30, 0.2),
                         "not exactly one icon docked: the last counts were %s" % samples[-10:])
+        launched = lines(marks)
         p.reveal()
-        time.sleep(0.5)
-        shot = screenshot("after-stress")
-        left, top = map(int, p.probe_out("formrect").split()[:2])
-        self.assertEqual(pixel(shot, left + 100, top + 1), (0, 50, 255))
+        left, top, right, bottom = map(int, p.probe_out("formrect").split()[:4])
+        window = settled_screenshot("after-stress", left, top, right, bottom)
+        self.assertTrue(window, "the window did not settle")
+        self.assertEqual(pixel(window, 100, 1), (0, 50, 255))
         self.assertEqual(p.box_count("Vextorin Error"), 0)
         self.assertEqual(p.box_count("Vextorin"), 0)
         self.assertTrue(p.running())
+        self.assertEqual(lines(marks), launched, "a launch came after the day's interval was saved")
         print("\nstress: 400 reveals, 100 taskbar restarts, %d launches in %.0f s; icon counts "
               "before it settled: %s" % (lines(marks), elapsed, samples[:-10]))
