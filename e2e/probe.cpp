@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -195,23 +196,28 @@ int main(int argc, char** argv) {
   }
   if (cmd == "cycle" && (argc == 3 || argc == 4)) {
     // Reveal as the shell's left click does, then OK; counts the times the window came to the
-    // front (and so repainted its background). A window class after the count names another
-    // program's window that answers the same way.
+    // front (and so repainted its background) and reports the longest wait for it in ms. A
+    // window class after the count names another program's window that answers the same way.
     if (argc == 4) form = FindWindowA(argv[3], nullptr);
     if (!form) return 1;
     int shown = 0, activated = 0;
+    DWORD slowest = 0;
     HWND ok = GetDlgItem(form, 103);
     for (int i = 0; i < std::atoi(argv[2]); ++i) {
       PostMessageW(form, 512, 1, 513);
       for (int wait = 0; wait < 400 && !IsWindowVisible(form); ++wait) Sleep(5);
       if (!IsWindowVisible(form)) break;
       ++shown;
-      for (int wait = 0; wait < 40 && GetForegroundWindow() != form; ++wait) Sleep(5);
-      if (GetForegroundWindow() == form) ++activated;
+      DWORD visible = GetTickCount();
+      for (int wait = 0; wait < 400 && GetForegroundWindow() != form; ++wait) Sleep(5);
+      if (GetForegroundWindow() == form) {
+        ++activated;
+        slowest = std::max(slowest, GetTickCount() - visible);
+      }
       SendMessageW(form, WM_COMMAND, MAKEWPARAM(103, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
       for (int wait = 0; wait < 400 && IsWindowVisible(form); ++wait) Sleep(5);
     }
-    std::printf("%d %d\n", shown, activated);
+    std::printf("%d %d %lu\n", shown, activated, static_cast<unsigned long>(slowest));
     return 0;
   }
   if (cmd == "post" && argc == 5) {

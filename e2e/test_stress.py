@@ -20,7 +20,7 @@ class StressTest(E2ETest):
         started = time.monotonic()
         p.start()
 
-        shown, activated = map(int, p.probe_out("cycle", 400).split())
+        shown, activated, slowest = map(int, p.probe_out("cycle", 400).split())
         self.assertEqual(shown, 400)
         self.assertEqual(activated, 400, "the window did not come to the front every time")
 
@@ -60,5 +60,6 @@ class StressTest(E2ETest):
         self.assertEqual(p.box_count("Vextorin"), 0)
         self.assertTrue(p.running())
         self.assertEqual(lines(marks), launched, "a launch came after the day's interval was saved")
-        print("\nstress: 400 reveals, 100 taskbar restarts, %d launches in %.0f s; icon counts "
-              "before it settled: %s" % (lines(marks), elapsed, samples[:-10]))
+        print("\nstress: 400 reveals (the slowest to come to the front: %d ms), 100 taskbar "
+              "restarts, %d launches in %.0f s; icon counts before it settled: %s" %
+              (slowest, lines(marks), elapsed, samples[:-10]))
