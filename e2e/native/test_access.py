@@ -3,7 +3,6 @@ pyatspi), with no tray at all, and in Xfce's own panel and window manager."""
 
 import os
 import subprocess
-import time
 
 from desktop import Desktop
 from harness import (FORM_TITLE, IMAGE1, TEXT1, TEXT2, BusTest, NativeTest, box_count, screenshot,
@@ -78,11 +77,23 @@ class KeysTest(NativeTest):
         self.assertTrue(wait_until(lambda: not p.visible(), 5))
         self.assertTrue(wait_until(lambda: p.saved() != before, 5), "Enter saved nothing")
         self.assertEqual(p.read(), SAVED)
-        # Known defect, not covered up here: shown again within about 0.1 s of this hide, the
-        # window no longer checks the interval when a click moves the focus off it (the hide's
-        # focus-out seems to reach Qt after the show). Until the adapter is mended, the next
-        # reveal waits that long.
-        time.sleep(0.3)
+
+    def test_shown_again_at_once_it_still_checks_the_interval(self):
+        # Qt keeps a hidden window as its focus window for a moment; a reveal within it once left
+        # the fields without focus events, so a click off a bad interval brought no box.
+        p = self.program(settings=SAVED).start()
+        p.reveal()
+        p.enter_text(TEXT2, "abc")
+        xdotool("key", "Escape")
+        self.assertTrue(wait_until(lambda: not p.visible(), 5), "Escape did not hide it")
+        p.reveal()
+        p.enter_text(TEXT2, "abc")
+        p.click(TEXT1)
+        self.assertTrue(wait_until(lambda: box_count("Invalid Interval") == 1, 5),
+                        "moving off the bad interval brought no box")
+        xdotool("key", "Return")
+        self.assertTrue(wait_until(lambda: box_count("Invalid Interval") == 0, 5))
+        self.assertEqual(p.read(), SAVED)
 
     def test_escape_in_either_field_puts_the_window_away_without_saving(self):
         p = self.program(settings=SAVED).start()

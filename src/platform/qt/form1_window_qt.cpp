@@ -171,6 +171,16 @@ void Form1Window::Show() {
   raise();
   // The tray click gives us the right to come to the front.
   activateWindow();
+  // Shown again within moments of a hide, the window is still Qt's focus window (Qt waits a
+  // while for the X focus to come back) but no longer its active one, and the X focus that
+  // comes back changes nothing Qt would report: the fields would then take clicks without
+  // their focus events, and a move off the interval would go unchecked.
+  if (QGuiApplication::focusWindow() == windowHandle() && !isActiveWindow()) {
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(this);
+    QT_WARNING_POP
+  }
   if (!shownOnce_) {
     shownOnce_ = true;
     text1_->setFocus();
