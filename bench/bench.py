@@ -2,9 +2,7 @@
 
 import datetime
 import os
-import platform
 import re
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -12,15 +10,13 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
-import xsession  # noqa: E402
-from procstat import cpu_ns, rss_kib, wakeups  # noqa: E402
-from harness import BUILD, PROBE, env, tray_icons, wait_until, wine_path, x_viewable, xdotool  # noqa: E402
-from xsession import Stopped, must  # noqa: E402
+import benchlib  # noqa: E402
+from benchlib import (TICKS, Figures, Started, Stopped, idle, machine,  # noqa: E402
+                      memory_and_startup_rows, must, row, series_row, write_section)
+from procstat import cpu_ns, rss_kib  # noqa: E402
+from harness import BUILD, PROBE, env, tray_icons, wait_until, wine_path, xdotool  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
-TICKS = 500
-FAST_MINUTE_MS = 20
-PERFORMANCE = os.path.join(harness.ROOT, "docs", "performance.md")
 
 PRODUCT = ("vextorin", "vextorin.exe", "vextorin_20ms.exe", "VextorinForm1")
 REFERENCE = ("reference", "bench_reference.exe", "bench_reference_20ms.exe", "VextorinReference")
@@ -36,7 +32,7 @@ def process_of(exe):
     path = os.path.join(BUILD, exe)
     pid = wait_until(lambda: subprocess.run(["pgrep", "-f", "^" + re.escape(path)], capture_output=True,
                                             text=True).stdout.split(), 20, 0.02)
-    return int(pid[0]) if pid else None
+    return int(must(pid, "no process for %s" % exe)[0])
 
 
 def wineserver_pid():
@@ -54,9 +50,6 @@ def wineserver_pid():
     return None
 
 
-icon_docked = xsession.Panel(env()).holds_icon
-
-
 def probe(folder, *args):
     r = subprocess.run(["wine", PROBE, *map(str, args)], cwd=folder, env=env(),
                        capture_output=True, text=True, timeout=120)
@@ -64,24 +57,14 @@ def probe(folder, *args):
     return r
 
 
-class Run:
+class Run(Started):
     def __init__(self, kind, exe, settings=b"\r\n15\r\n", args=()):
         self.kind, self.exe = kind, exe
-        self.folder = tempfile.mkdtemp(prefix="vextorin-bench-")
-        if kind == "vextorin":
-            with open(os.path.join(self.folder, "vextorin.cfg"), "wb") as f:
-                f.write(settings)
-        self.started = time.monotonic()
-        self.proc = subprocess.Popen(["wine", os.path.join(BUILD, exe), *args], cwd=self.folder,
-                                     env=env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.splash_phase = 0.0
-        if kind in WITH_SPLASH:
-            must(wait_until(lambda: x_viewable("Form2"), 30, 0.002), "%s: no splash" % exe)
-            shown = time.monotonic()
-            xdotool("mousemove", 512, 384, "click", 1)
-            self.splash_phase = time.monotonic() - shown
-        must(wait_until(icon_docked, 30, 0.002), "%s: no icon docked" % exe)
-        self.startup = time.monotonic() - self.started - self.splash_phase
+        splash = kind in WITH_SPLASH
+        super().__init__(["wine", os.path.join(BUILD, exe), *args], env(),
+                         settings=settings if kind == "vextorin" else None,
+                         splash="Form2" if splash else None,
+                         click=lambda: xdotool("mousemove", 512, 384, "click", 1))
         self.pid = process_of(exe)
 
     def close(self, window_class):
@@ -96,31 +79,30 @@ class Run:
 
 def measure_once(kind, exe, fast_exe, window_class, figures):
     r = Run(kind, exe)
-    figures["startup"].append(r.startup * 1000)
+    figures.add(kind, "startup", r.startup_ms)
     # The work done to get there, which the load of other programs on the machine does not
     # lengthen as it does the time.
-    figures["startup_cpu"].append(cpu_ns(r.pid) / 1e6)
+    figures.add(kind, "startup_cpu", cpu_ns(r.pid) / 1e6)
     time.sleep(3)
-    figures["rss"].append(must(rss_kib(r.pid), "no resident memory for %s" % exe))
+    figures.add(kind, "rss", must(rss_kib(r.pid), "no resident memory for %s" % exe))
     if kind in ("vextorin", "windowed"):
         probe(r.folder, "cycle", 1, window_class)
         time.sleep(2)
-        figures["rss_shown"].append(must(rss_kib(r.pid), "no resident memory for %s" % exe))
+        figures.add(kind, "rss_shown", must(rss_kib(r.pid), "no resident memory for %s" % exe))
     r.close(window_class)
-    if fast_exe is None:  # the windowed yardstick is for memory only
+    if fast_exe is None:  # the windowed and splashed yardsticks are for memory and start-up
         return
 
     r = Run(kind, fast_exe)
     time.sleep(2)
-    server = wineserver_pid()
-    c0, w0, s0 = cpu_ns(r.pid), wakeups(r.pid), cpu_ns(server)
-    time.sleep(TICKS * FAST_MINUTE_MS / 1000)
-    figures["cpu"].append((cpu_ns(r.pid) - c0) / 1e6)
-    figures["wineserver"].append((cpu_ns(server) - s0) / 1e6)
-    figures["wakeups"].append((wakeups(r.pid) - w0) / TICKS)
+    cpu, wakeups, (server,) = idle(r.pid, [must(wineserver_pid(), "no wineserver")])
+    figures.add(kind, "cpu", cpu)
+    figures.add(kind, "wakeups", wakeups)
+    figures.add(kind, "wineserver", server)
     r.close(window_class)
 
-    figures["latency"].extend(latency(kind, exe, window_class))
+    for value in latency(kind, exe, window_class):
+        figures.add(kind, "latency", value)
 
 
 def latency(kind, exe, window_class):
@@ -151,102 +133,54 @@ def size_and_imports(exe):
     return os.path.getsize(path), sorted({d.lower() for d in re.findall(r"DLL Name: (\S+)", out)})
 
 
-def table(product, reference, windowed, splashed, startup_ratios, splashed_ratios, noise_ratios):
-    def row(name, a, b, unit, fmt="%.0f"):
-        ratio = "%.2f" % (a / b) if a is not None and b else "–"
-        fa = (fmt % a) if a is not None else "–"
-        fb = (fmt % b) if b is not None else "–"
-        return "| %s | %s %s | %s %s | %s |" % (name, fa, unit, fb, unit, ratio)
+def table(f, again):
+    def med(kind, name):
+        return f.median(kind, name)
 
-    lines = ["| figure | vextorin | reference | ratio |", "|---|---|---|---|"]
-    lines.append(row("executable on disk", product["size"] / 1024, reference["size"] / 1024, "KiB",
-                     "%.1f"))
-    lines.append("| imported DLLs | %s | %s | |" % (", ".join(product["imports"]),
-                                                    ", ".join(reference["imports"])))
-    lines.append(row("resident memory after start-up", product["rss"], reference["rss"], "KiB"))
-    lines.append(row("resident memory after the window was shown and hidden",
-                     product["rss_shown"], reference["rss"], "KiB"))
-    lines.append(row("the same, against the reference with the same window, shown and hidden "
-                     "(`bench/windowed.cpp`)", product["rss_shown"], windowed["rss_shown"], "KiB"))
-    lines.append(row("start-up to tray icon (splash excluded)", product["startup"],
-                     reference["startup"], "ms"))
-    lines.append(row("the same, against the reference with the same splash "
-                     "(`bench/splashed.cpp`)", product["startup"], splashed["startup"], "ms"))
-    lines.append("| start-up ratio to the splashed reference in each run, in turn | %s | | worst %.2f |" % (
-        ", ".join("%.2f" % r for r in splashed_ratios), max(splashed_ratios)))
-    lines.append("| start-up ratio in each run, in turn | %s | | worst %.2f |" % (
-        ", ".join("%.2f" % r for r in startup_ratios), max(startup_ratios)))
-    lines.append("| the reference's start-up against its own in the same run | %s | | worst %.2f |" % (
-        ", ".join("%.2f" % r for r in noise_ratios), max(max(noise_ratios), 1 / min(noise_ratios))))
-    lines.append(row("CPU time of the process from its start to the tray icon",
-                     product["startup_cpu"], reference["startup_cpu"], "ms", "%.1f"))
-    lines.append(row("the same, against the reference with the same splash",
-                     product["startup_cpu"], splashed["startup_cpu"], "ms", "%.1f"))
-    lines.append(row("CPU over %d ticks, idle (empty command)" % TICKS, product["cpu"],
-                     reference["cpu"], "ms", "%.1f"))
-    lines.append(row("wineserver CPU over the same ticks", product["wineserver"],
-                     reference["wineserver"], "ms", "%.1f"))
-    lines.append(row("wake-ups per tick", product["wakeups"], reference["wakeups"], "", "%.2f"))
-    lines.append(row("tick to launched process running", product["latency"],
-                     reference["latency"], "ms", "%.1f"))
+    product, reference = size_and_imports(PRODUCT[1]), size_and_imports(REFERENCE[1])
+    lines = ["| figure | vextorin | reference | ratio |", "|---|---|---|---|",
+             row("executable on disk", product[0] / 1024, reference[0] / 1024, "KiB", "%.1f"),
+             "| imported DLLs | %s | %s | |" % (", ".join(product[1]), ", ".join(reference[1])),
+             *memory_and_startup_rows(f, "bench/windowed.cpp", "bench/splashed.cpp"),
+             series_row("start-up ratio to the splashed reference in each run, in turn",
+                        f.ratios("startup", "vextorin", "splashed")),
+             series_row("start-up ratio in each run, in turn",
+                        f.ratios("startup", "vextorin", "reference")),
+             series_row("the reference's start-up against its own in the same run",
+                        [a / b for a, b in zip(again, f.series("reference", "startup"))]),
+             row("CPU time of the process from its start to the tray icon",
+                 med("vextorin", "startup_cpu"), med("reference", "startup_cpu"), "ms", "%.1f"),
+             row("the same, against the reference with the same splash",
+                 med("vextorin", "startup_cpu"), med("splashed", "startup_cpu"), "ms", "%.1f"),
+             row("CPU over %d ticks, idle (empty command)" % TICKS, med("vextorin", "cpu"),
+                 med("reference", "cpu"), "ms", "%.1f"),
+             row("wineserver CPU over the same ticks", med("vextorin", "wineserver"),
+                 med("reference", "wineserver"), "ms", "%.1f"),
+             row("wake-ups per tick", med("vextorin", "wakeups"), med("reference", "wakeups"), "",
+                 "%.2f"),
+             row("tick to launched process running", med("vextorin", "latency"),
+                 med("reference", "latency"), "ms", "%.1f")]
+    wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
+    lines += ["", "Measured %s on %s, %s, in a 1024x768 Xvfb display with trayer; medians of %d "
+              "runs (latency: of %d ticks); load average %.1f at the end." %
+              (datetime.date.today().isoformat(), machine(), wine, RUNS, RUNS * 10,
+               os.getloadavg()[0])]
     return "\n".join(lines)
 
 
-def main():
-    try:
-        measure()
-    except Stopped as stopped:
-        print("benchmark stopped, nothing written: %s" % stopped, file=sys.stderr)
-        sys.exit(1)
-
-
 def measure():
-    harness.Display.start()
-    try:
-        # Runs alternate between the two programs, so that drift in the machine's load falls
-        # on both alike.
-        names = ("startup", "startup_cpu", "rss", "rss_shown", "cpu", "wineserver", "wakeups", "latency")
-        programs = (PRODUCT, REFERENCE, WINDOWED, SPLASHED)
-        figures = {kind: {n: [] for n in names} for kind, *_ in programs}
-        again = []  # the reference started once more in each run: how far one start moves alone
-        for _ in range(RUNS):
-            for kind, exe, fast, cls in programs:
-                measure_once(kind, exe, fast, cls, figures[kind])
-            r = Run(REFERENCE[0], REFERENCE[1])
-            again.append(r.startup * 1000)
-            r.close(REFERENCE[3])
-        # Each run's product start-up against the reference's right after it.
-        startup_ratios = [a / b for a, b in zip(figures["vextorin"]["startup"],
-                                                figures["reference"]["startup"])]
-        noise_ratios = [a / b for a, b in zip(again, figures["reference"]["startup"])]
-        splashed_ratios = [a / b for a, b in zip(figures["vextorin"]["startup"],
-                                                 figures["splashed"]["startup"])]
-        results = {}
-        for kind, exe, _, _ in programs:
-            results[kind] = {k: statistics.median(v) if v else None
-                             for k, v in figures[kind].items()}
-            results[kind]["size"], results[kind]["imports"] = size_and_imports(exe)
-    finally:
-        harness.Display.stop()
-    cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo")
-                if l.startswith("model name")), platform.machine())
-    wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
-    note = ("Measured %s on %s (%d cores), %s, Linux %s, in a 1024x768 Xvfb display with trayer; "
-            "medians of %d runs (latency: of %d ticks); load average %.1f at the end." %
-            (datetime.date.today().isoformat(), cpu, os.cpu_count(), wine, platform.release(),
-             RUNS, RUNS * 10, os.getloadavg()[0]))
-    text = table(results["vextorin"], results["reference"], results["windowed"],
-                 results["splashed"], startup_ratios, splashed_ratios, noise_ratios)
-    print(text)
-    print(note)
-    readme = open(PERFORMANCE).read()
-    start, end = "<!-- bench:start -->", "<!-- bench:end -->"
-    if start in readme and end in readme:
-        head, rest = readme.split(start, 1)
-        tail = rest.split(end, 1)[1]
-        open(PERFORMANCE, "w").write(head + start + "\n" + text + "\n\n" + note + "\n" + end + tail)
-        print("docs/performance.md updated")
+    # Runs alternate between the programs, so that drift in the machine's load falls on all.
+    programs = (PRODUCT, REFERENCE, WINDOWED, SPLASHED)
+    figures = Figures([kind for kind, *_ in programs])
+    again = []  # the reference started once more in each run: how far one start moves alone
+    for _ in range(RUNS):
+        for kind, exe, fast, cls in programs:
+            measure_once(kind, exe, fast, cls, figures)
+        r = Run(REFERENCE[0], REFERENCE[1])
+        again.append(r.startup_ms)
+        r.close(REFERENCE[3])
+    return table(figures, again)
 
 
 if __name__ == "__main__":
-    main()
+    write_section("bench", benchlib.main(measure, harness.Display))

@@ -1,5 +1,6 @@
 // What every bare Qt yardstick does, and only that: one icon with a tip, one timer, and on each
-// tick a detached start of the command given on its command line.
+// tick a detached start of the command given on its command line; a left click on the icon
+// calls what the yardstick gives for it.
 #pragma once
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 
 #include "qt_art.h"
 
@@ -23,11 +25,15 @@ inline QImage BarePicture(const uint32_t* pixels, int width, int height) {
 }
 
 // Shows the icon, starts the command once and then every minute, and runs the event loop.
-inline int RunBareTray(const QString& tip) {
+inline int RunBareTray(const QString& tip, const std::function<void()>& clicked = {}) {
   QStringList command = QApplication::arguments().mid(1);
   QSystemTrayIcon icon(QIcon(QPixmap::fromImage(
       BarePicture(vx::qt::kRocket, vx::qt::kRocketWidth, vx::qt::kRocketHeight))));
   icon.setToolTip(tip);
+  QObject::connect(&icon, &QSystemTrayIcon::activated,
+                   [&clicked](QSystemTrayIcon::ActivationReason reason) {
+                     if (reason == QSystemTrayIcon::Trigger && clicked) clicked();
+                   });
   icon.show();
   auto tick = [&command] {
     if (!command.isEmpty()) QProcess::startDetached(command.front(), command.mid(1));

@@ -1,56 +1,48 @@
-"""Measures the native vextorin against the bare Qt tray program, side by side, in a virtual
-display with trayer; writes the table into docs/performance.md."""
+"""Measures the native vextorin against the bare Qt tray program and its yardsticks, side by
+side, in a virtual display with trayer; writes the table into docs/performance.md."""
 
 import datetime
 import os
-import platform
-import re
-import statistics
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "e2e", "native"))
+sys.path.insert(1, os.path.join(HERE, ".."))
 import harness  # noqa: E402
 import xsession  # noqa: E402
-from procstat import cpu_ns, rss_kib, wakeups  # noqa: E402
+import benchlib  # noqa: E402
+from benchlib import (TICKS, Figures, Started, icon_docked, idle, machine,  # noqa: E402
+                      memory_and_startup_rows, must, row, write_section)
+from procstat import cpu_ns, rss_kib  # noqa: E402
 from harness import BUILD, FORM_TITLE, env, run, wait_until, window_rect, xdotool  # noqa: E402
-from xsession import Stopped, must  # noqa: E402
 
-RUNS = int(os.environ.get("BENCH_RUNS", "3"))
-TICKS = 500
-FAST_MINUTE_MS = 20
-PERFORMANCE = os.path.join(harness.ROOT, "docs", "performance.md")
+RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 
-PRODUCT = ("vextorin", "vextorin", "vextorin_20ms")
-REFERENCE = ("reference", "bench_reference_qt", "bench_reference_qt_20ms")
+# kind, program, its fast-minute build for the idle figures, the title of its settings window
+PRODUCT = ("vextorin", "vextorin", "vextorin_20ms", FORM_TITLE)
+REFERENCE = ("reference", "bench_reference_qt", "bench_reference_qt_20ms", None)
 # The bare program with a splash like the product's: the fair yardstick for start-up.
-SPLASHED = ("splashed", "bench_splashed_qt", None)
+SPLASHED = ("splashed", "bench_splashed_qt", None, None)
+# The bare program with a window like the product's: the fair yardstick for its memory.
+WINDOWED = ("windowed", "bench_windowed_qt", None, "Windowed")
 WITH_SPLASH = ("vextorin", "splashed")
 
-icon_docked = xsession.Panel(env()).holds_icon
-
-
-class Run:
+class Run(Started):
     def __init__(self, kind, exe):
-        self.kind = kind
-        self.folder = tempfile.mkdtemp(prefix="vextorin-bench-")
-        with open(os.path.join(self.folder, "vextorin.cfg"), "wb") as f:
-            f.write(b"\r\n15\r\n")
-        self.started = time.monotonic()
-        self.proc = subprocess.Popen([os.path.join(BUILD, exe)], cwd=self.folder, env=env(),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.splash_phase = 0.0
-        if kind in WITH_SPLASH:
-            must(wait_until(lambda: window_rect("Form2"), 10, 0.002), "%s: no splash" % exe)
-            shown = time.monotonic()
-            xdotool("mousemove", 512, 384, "click", 1)
-            self.splash_phase = time.monotonic() - shown
-        must(wait_until(icon_docked, 10, 0.002), "%s: no icon docked" % exe)
-        self.startup = time.monotonic() - self.started - self.splash_phase
+        super().__init__([os.path.join(BUILD, exe)], env(), settings=b"\r\n15\r\n",
+                         splash="Form2" if kind in WITH_SPLASH else None,
+                         click=lambda: xdotool("mousemove", 512, 384, "click", 1), timeout=10)
         self.pid = self.proc.pid
+
+    def use_window(self, title):
+        """A real click on the icon, then Enter in the first field, as a user saves."""
+        # Whichever program's icon it is: one runs at a time.
+        x, y, w, h = must(xsession.docked_icons(env(), r'"[^"]+" "[^"]+"'), "no icon to click")[-1]
+        xdotool("mousemove", x + w // 2, y + h // 2, "click", 1)
+        must(wait_until(lambda: window_rect(title), 10), "the click showed no window")
+        xdotool("key", "Return")
+        must(wait_until(lambda: not window_rect(title), 10), "Enter did not hide the window")
 
     def close(self):
         self.proc.terminate()
@@ -58,88 +50,68 @@ class Run:
         must(wait_until(lambda: not icon_docked(), 10), "an icon stayed behind")
 
 
-def measure_once(kind, exe, fast_exe, figures):
+def measure_once(kind, exe, fast_exe, title, figures):
     r = Run(kind, exe)
-    figures["startup"].append(r.startup * 1000)
+    figures.add(kind, "startup", r.startup_ms)
+    # The work done to get there, which the load of other programs on the machine does not
+    # lengthen as it does the time.
+    figures.add(kind, "startup_cpu", cpu_ns(r.pid) / 1e6)
     time.sleep(3)
-    figures["rss"].append(must(rss_kib(r.pid), "no resident memory for %s" % exe))
-    if kind == "vextorin":
-        x, y, w, h = must(harness.tray_icons(), "no icon to click")[-1]
-        xdotool("mousemove", x + w // 2, y + h // 2, "click", 1)
-        must(wait_until(lambda: window_rect(FORM_TITLE), 10), "the click showed no window")
-        xdotool("key", "Return")  # OK from the command field
-        must(wait_until(lambda: not window_rect(FORM_TITLE), 10), "Enter did not hide the window")
+    figures.add(kind, "rss", must(rss_kib(r.pid), "no resident memory for %s" % exe))
+    if title is not None:
+        r.use_window(title)
         time.sleep(2)
-        figures["rss_shown"].append(must(rss_kib(r.pid), "no resident memory for %s" % exe))
+        figures.add(kind, "rss_shown", must(rss_kib(r.pid), "no resident memory for %s" % exe))
     r.close()
-    if fast_exe is None:  # the splashed yardstick is for start-up only
+    if fast_exe is None:  # the yardsticks are for start-up and memory only
         return
 
     r = Run(kind, fast_exe)
     time.sleep(2)
-    c0, w0 = cpu_ns(r.pid), wakeups(r.pid)
-    time.sleep(TICKS * FAST_MINUTE_MS / 1000)
-    figures["cpu"].append((cpu_ns(r.pid) - c0) / 1e6)
-    figures["wakeups"].append((wakeups(r.pid) - w0) / TICKS)
+    cpu, wakeups, _ = idle(r.pid)
+    figures.add(kind, "cpu", cpu)
+    figures.add(kind, "wakeups", wakeups)
     r.close()
 
 
-def main():
-    harness.Display.start()
-    names = ("startup", "rss", "rss_shown", "cpu", "wakeups")
-    figures = {kind: {n: [] for n in names} for kind in ("vextorin", "reference", "splashed")}
-    try:
-        for i in range(RUNS):
-            # Alternating, so neither program always runs on a warmer machine.
-            order = (PRODUCT, REFERENCE, SPLASHED) if i % 2 == 0 else (SPLASHED, REFERENCE, PRODUCT)
-            for kind, exe, fast in order:
-                measure_once(kind, exe, fast, figures[kind])
-                print("run %d %s: %s" % (i + 1, kind, {n: v[-1] for n, v in figures[kind].items() if v}))
-    except Stopped as stopped:
-        print("benchmark stopped, nothing written: %s" % stopped, file=sys.stderr)
-        sys.exit(1)
-    finally:
-        harness.Display.stop()
-
+def table(f):
     def med(kind, name):
-        values = figures[kind][name]
-        return statistics.median(values) if values else None
-
-    def row(label, name, unit, digits, other="rss"):
-        a, b = med("vextorin", name), med("reference", other if name == "rss_shown" else name)
-        fmt = "%%.%df%s" % (digits, unit)
-        return "| %s | %s | %s | %.2f |" % (label, fmt % a, fmt % b, a / b if b else float("nan"))
+        return f.median(kind, name)
 
     size = os.path.getsize(os.path.join(BUILD, "vextorin")) / 1024
     ref_size = os.path.getsize(os.path.join(BUILD, "bench_reference_qt")) / 1024
     qt = run("dpkg-query", "-W", "-f=${Version}", "libqt6core6").stdout.strip()
-    cpu = re.search(r"model name\s*:\s*(.*)", open("/proc/cpuinfo").read())
     lines = [
         "| figure | vextorin (Linux) | bare Qt tray | ratio |",
         "|---|---|---|---|",
-        "| executable on disk (Qt shared) | %.1f KiB | %.1f KiB | %.2f |" % (size, ref_size, size / ref_size),
-        row("resident memory after start-up", "rss", " KiB", 0),
-        row("resident memory after the window was shown and hidden", "rss_shown", " KiB", 0),
-        row("start-up to tray icon (splash excluded)", "startup", " ms", 0),
-        "| the same, against the bare program with the same splash (`bench/native/splashed_qt.cpp`) "
-        "| %.0f ms | %.0f ms | %.2f |" % (med("vextorin", "startup"), med("splashed", "startup"),
-                                          med("vextorin", "startup") / med("splashed", "startup")),
-        row("CPU over 500 ticks, idle (empty command)", "cpu", " ms", 1),
-        row("wake-ups per tick", "wakeups", "", 2),
+        row("executable on disk (Qt shared)", size, ref_size, "KiB", "%.1f"),
+        *memory_and_startup_rows(f, "bench/native/windowed_qt.cpp", "bench/native/splashed_qt.cpp"),
+        row("CPU time of the process from its start to the tray icon",
+            med("vextorin", "startup_cpu"), med("reference", "startup_cpu"), "ms", "%.1f"),
+        row("the same, against the bare program with the same splash",
+            med("vextorin", "startup_cpu"), med("splashed", "startup_cpu"), "ms", "%.1f"),
+        row("CPU over %d ticks, idle (empty command)" % TICKS, med("vextorin", "cpu"),
+            med("reference", "cpu"), "ms", "%.1f"),
+        row("wake-ups per tick", med("vextorin", "wakeups"), med("reference", "wakeups"), "",
+            "%.2f"),
         "",
-        "Measured %s on %s (%d cores), Qt %s, Linux %s, in a 1024x768 Xvfb display with trayer "
-        "(XEmbed); medians of %d runs." % (datetime.date.today(), cpu.group(1) if cpu else "?",
-                                           os.cpu_count(), qt, platform.release(), RUNS),
+        "Measured %s on %s, Qt %s, in a 1024x768 Xvfb display with trayer (XEmbed); medians of "
+        "%d runs." % (datetime.date.today(), machine(), qt, RUNS),
     ]
-    table = "\n".join(lines)
-    print(table)
-    text = open(PERFORMANCE).read()
-    start, end = "<!-- bench-native:start -->", "<!-- bench-native:end -->"
-    if start in text and end in text:
-        text = text[:text.index(start) + len(start)] + "\n" + table + "\n" + text[text.index(end):]
-        open(PERFORMANCE, "w").write(text)
-        print("docs/performance.md updated")
+    return "\n".join(lines)
+
+
+def measure():
+    programs = (PRODUCT, REFERENCE, SPLASHED, WINDOWED)
+    figures = Figures([kind for kind, *_ in programs])
+    for i in range(RUNS):
+        # Alternating, so no program always runs on a warmer machine.
+        for kind, exe, fast, title in programs if i % 2 == 0 else reversed(programs):
+            measure_once(kind, exe, fast, title, figures)
+            print("run %d %s: %s" % (i + 1, kind, {n: v[-1] for n, v in
+                                                   figures.values[kind].items()}), flush=True)
+    return table(figures)
 
 
 if __name__ == "__main__":
-    main()
+    write_section("bench-native", benchlib.main(measure, harness.Display))

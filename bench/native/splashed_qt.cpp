@@ -12,31 +12,12 @@
 #include <QWidget>
 
 #include "bare_tray_qt.h"
+#include "look_qt.h"
 #include "qt_art.h"
-#include "windows/layout.h"
 
 namespace {
 
 namespace look = vx::layout::splash;
-
-QFont Font(const vx::layout::Face& face, const QString& standIn) {
-  QFont font;
-  font.setFamilies({QString::fromWCharArray(face.name), standIn});
-  font.setPointSizeF(face.points);
-  font.setBold(face.bold);
-  return font;
-}
-
-QColor ColorOf(uint32_t bbggrr) {
-  return QColor(static_cast<int>(bbggrr & 0xFF), static_cast<int>((bbggrr >> 8) & 0xFF),
-                static_cast<int>((bbggrr >> 16) & 0xFF));
-}
-
-int Px(int twips) { return (twips * 96 + 720) / 1440; }
-
-QRect PxRect(const vx::layout::Box& box) {
-  return QRect(Px(box.left), Px(box.top), Px(box.width), Px(box.height));
-}
 
 class Splash : public QWidget {
  public:
@@ -59,11 +40,11 @@ class Splash : public QWidget {
         BarePicture(vx::qt::kBooster, vx::qt::kBoosterWidth, vx::qt::kBoosterHeight));
     painter.drawPixmap(PxRect(look::kPicIcon), rocket);
     painter.drawPixmap(PxRect(look::kPicture1), rocket);
-    painter.setPen(ColorOf(look::kTextColor));
-    painter.setFont(Font(look::kTitleFace, QStringLiteral("Comic Neue")));
+    painter.setPen(YardstickColor(look::kTextColor));
+    painter.setFont(YardstickFont(look::kTitleFace, QStringLiteral("Comic Neue")));
     painter.drawText(PxRect(look::kLblTitle), Qt::AlignHCenter | Qt::AlignTop,
                      QString::fromWCharArray(look::kTitle));
-    painter.setFont(Font(look::kLineFace, QStringLiteral("Liberation Sans")));
+    painter.setFont(YardstickFont(look::kLineFace, QStringLiteral("Liberation Sans")));
     painter.drawText(PxRect(look::kLabel1), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
                      QString::fromWCharArray(look::kLine));
   }

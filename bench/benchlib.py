@@ -1,0 +1,151 @@
+"""What both benchmarks do alike: start a tray program and time it to its docked icon, count its
+idle work, keep the figures of alternating runs, and write their medians as a table into
+docs/performance.md. Every wait goes through xsession.must: a step that did not happen stops
+the run with Stopped, and nothing is written."""
+
+import os
+import platform
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.append(os.path.join(HERE, "..", "e2e"))
+from procstat import cpu_ns, wakeups  # noqa: E402
+from xsession import Stopped, must, wait_until  # noqa: E402
+from xpoll import XServer  # noqa: E402
+
+PERFORMANCE = os.path.join(HERE, "..", "docs", "performance.md")
+TICKS = 500
+FAST_MINUTE_MS = 20
+# The benchmark's own connection to its display, open while main() runs.
+server = None
+
+
+def icon_docked():
+    return server.panel_holds_icon()
+
+
+class Started:
+    """One run of a tray program in a fresh folder, timed from its start to its docked icon.
+    A program that opens with a splash (a window of the given title) has it clicked away as
+    soon as X shows it; the time the splash was up is left out of the start-up."""
+
+    def __init__(self, argv, env, settings=None, splash=None, click=None, timeout=30):
+        self.folder = tempfile.mkdtemp(prefix="vextorin-bench-")
+        if settings is not None:
+            with open(os.path.join(self.folder, "vextorin.cfg"), "wb") as f:
+                f.write(settings)
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen(argv, cwd=self.folder, env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        self.splash_phase = 0.0
+        if splash is not None:
+            must(wait_until(lambda: server.viewable(splash), timeout, 0.002),
+                 "%s: no splash" % argv[-1])
+            shown = time.monotonic()
+            click()
+            self.splash_phase = time.monotonic() - shown
+        must(wait_until(icon_docked, timeout, 0.002), "%s: no icon docked" % argv[-1])
+        self.startup_ms = (time.monotonic() - self.started - self.splash_phase) * 1000
+
+
+def idle(pid, others=()):
+    """The CPU time (ms) of the process, and of each of the others, and its wake-ups per tick,
+    over TICKS ticks of a fast minute."""
+    c0, w0, o0 = cpu_ns(pid), wakeups(pid), [cpu_ns(o) for o in others]
+    time.sleep(TICKS * FAST_MINUTE_MS / 1000)
+    return ((cpu_ns(pid) - c0) / 1e6, (wakeups(pid) - w0) / TICKS,
+            [(cpu_ns(o) - c) / 1e6 for o, c in zip(others, o0)])
+
+
+class Figures:
+    """Each program's figures, run after run, and their medians."""
+
+    def __init__(self, kinds):
+        self.values = {kind: {} for kind in kinds}
+
+    def add(self, kind, name, value):
+        self.values[kind].setdefault(name, []).append(value)
+
+    def series(self, kind, name):
+        return self.values[kind].get(name, [])
+
+    def median(self, kind, name):
+        values = self.series(kind, name)
+        return statistics.median(values) if values else None
+
+    def ratios(self, name, kind, other):
+        """Run by run, the one program's figure against the other's."""
+        return [a / b for a, b in zip(self.series(kind, name), self.series(other, name))]
+
+
+def row(label, a, b, unit="", fmt="%.0f"):
+    """One line of a table: the product's figure, the yardstick's and their ratio."""
+    def shown(v):
+        return (fmt % v) + (" " + unit if unit else "") if v is not None else "–"
+    ratio = "%.2f" % (a / b) if a is not None and b else "–"
+    return "| %s | %s | %s | %s |" % (label, shown(a), shown(b), ratio)
+
+
+def memory_and_startup_rows(f, windowed_source, splashed_source):
+    """The rows both tables share: the product's memory and start-up against the bare program
+    and against the yardsticks with the same window and the same splash."""
+    def med(kind, name):
+        return f.median(kind, name)
+
+    return [
+        row("resident memory after start-up", med("vextorin", "rss"), med("reference", "rss"),
+            "KiB"),
+        row("resident memory after the window was shown and hidden",
+            med("vextorin", "rss_shown"), med("reference", "rss"), "KiB"),
+        row("the same, against the bare program with the same window, shown and hidden (`%s`)" %
+            windowed_source, med("vextorin", "rss_shown"), med("windowed", "rss_shown"), "KiB"),
+        row("start-up to tray icon (splash excluded)", med("vextorin", "startup"),
+            med("reference", "startup"), "ms"),
+        row("the same, against the bare program with the same splash (`%s`)" % splashed_source,
+            med("vextorin", "startup"), med("splashed", "startup"), "ms"),
+    ]
+
+
+def series_row(label, ratios):
+    return "| %s | %s | | worst %.2f |" % (label, ", ".join("%.2f" % r for r in ratios),
+                                           max(ratios))
+
+
+def machine():
+    cpu = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo")
+                if line.startswith("model name")), platform.machine())
+    return "%s (%d cores), Linux %s" % (cpu, os.cpu_count(), platform.release())
+
+
+def write_section(name, text):
+    """Puts the text between the <!-- NAME:start --> and <!-- NAME:end --> marks of
+    docs/performance.md."""
+    start, end = "<!-- %s:start -->" % name, "<!-- %s:end -->" % name
+    document = open(PERFORMANCE).read()
+    must(start in document and end in document, "docs/performance.md lacks the %s marks" % name)
+    head, rest = document.split(start, 1)
+    tail = rest.split(end, 1)[1]
+    with open(PERFORMANCE, "w") as f:
+        f.write(head + start + "\n" + text + "\n" + end + tail)
+    print("docs/performance.md updated")
+
+
+def main(measure, display):
+    """Runs a benchmark in its display; a step that did not happen ends it with exit code 1."""
+    global server
+    display.start()
+    try:
+        server = XServer(display.display)
+        text = measure()
+    except Stopped as stopped:
+        print("benchmark stopped, nothing written: %s" % stopped, file=sys.stderr)
+        sys.exit(1)
+    finally:
+        display.stop()
+    print(text)
+    return text
+
