@@ -11,9 +11,10 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
 import benchlib  # noqa: E402
-from benchlib import (TICKS, Figures, Started, Stopped, idle, machine,  # noqa: E402
-                      memory_and_startup_rows, must, row, series_row, write_section)
-from procstat import cpu_ns, rss_kib  # noqa: E402
+from benchlib import (STARTS, TICKS, Figures, Started, Stopped, idle, machine,  # noqa: E402
+                      memory_and_startup_rows, must, record_start, row, series_row,
+                      write_section)
+from procstat import rss_kib  # noqa: E402
 from harness import BUILD, PROBE, env, tray_icons, wait_until, wine_path, xdotool  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
@@ -40,14 +41,17 @@ def wineserver_pid():
     inode, and other prefixes on the machine have their own servers."""
     st = os.stat(harness.PREFIX)
     name = "server-%x-%x" % (st.st_dev, st.st_ino)
+    seen = []
     for pid in subprocess.run(["pgrep", "wineserver"], capture_output=True,
                               text=True).stdout.split():
         try:
-            if os.readlink("/proc/%s/cwd" % pid).endswith(name):
-                return int(pid)
-        except OSError:
-            pass
-    return None
+            folder = os.readlink("/proc/%s/cwd" % pid)
+        except OSError as e:
+            folder = str(e)
+        if folder.endswith(name):
+            return int(pid)
+        seen.append("%s in %s" % (pid, folder))
+    raise Stopped("no wineserver working in %s; seen: %s" % (name, ", ".join(seen) or "none"))
 
 
 def probe(folder, *args):
@@ -79,10 +83,7 @@ class Run(Started):
 
 def measure_once(kind, exe, fast_exe, window_class, figures):
     r = Run(kind, exe)
-    figures.add(kind, "startup", r.startup_ms)
-    # The work done to get there, which the load of other programs on the machine does not
-    # lengthen as it does the time.
-    figures.add(kind, "startup_cpu", cpu_ns(r.pid) / 1e6)
+    record_start(figures, kind, r)
     time.sleep(3)
     figures.add(kind, "rss", must(rss_kib(r.pid), "no resident memory for %s" % exe))
     if kind in ("vextorin", "windowed"):
@@ -90,12 +91,16 @@ def measure_once(kind, exe, fast_exe, window_class, figures):
         time.sleep(2)
         figures.add(kind, "rss_shown", must(rss_kib(r.pid), "no resident memory for %s" % exe))
     r.close(window_class)
+    for _ in range(STARTS - 1):
+        r = Run(kind, exe)
+        record_start(figures, kind, r)
+        r.close(window_class)
     if fast_exe is None:  # the windowed and splashed yardsticks are for memory and start-up
         return
 
     r = Run(kind, fast_exe)
     time.sleep(2)
-    cpu, wakeups, (server,) = idle(r.pid, [must(wineserver_pid(), "no wineserver")])
+    cpu, wakeups, (server,) = idle(r.pid, [wineserver_pid()])
     figures.add(kind, "cpu", cpu)
     figures.add(kind, "wakeups", wakeups)
     figures.add(kind, "wineserver", server)
@@ -142,12 +147,12 @@ def table(f, again):
              row("executable on disk", product[0] / 1024, reference[0] / 1024, "KiB", "%.1f"),
              "| imported DLLs | %s | %s | |" % (", ".join(product[1]), ", ".join(reference[1])),
              *memory_and_startup_rows(f, "bench/windowed.cpp", "bench/splashed.cpp"),
-             series_row("start-up ratio to the splashed reference in each run, in turn",
+             series_row("start-up ratio to the splashed reference, start by start",
                         f.ratios("startup", "vextorin", "splashed")),
-             series_row("start-up ratio in each run, in turn",
+             series_row("start-up ratio to the reference, start by start",
                         f.ratios("startup", "vextorin", "reference")),
-             series_row("the reference's start-up against its own in the same run",
-                        [a / b for a, b in zip(again, f.series("reference", "startup"))]),
+             series_row("the reference's start-up against its own last start in the same run",
+                        again),
              row("CPU time of the process from its start to the tray icon",
                  med("vextorin", "startup_cpu"), med("reference", "startup_cpu"), "ms", "%.1f"),
              row("the same, against the reference with the same splash",
@@ -162,8 +167,8 @@ def table(f, again):
                  med("reference", "latency"), "ms", "%.1f")]
     wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
     lines += ["", "Measured %s on %s, %s, in a 1024x768 Xvfb display with trayer; medians of %d "
-              "runs (latency: of %d ticks); load average %.1f at the end." %
-              (datetime.date.today().isoformat(), machine(), wine, RUNS, RUNS * 10,
+              "runs (start-up: of %d starts; latency: of %d ticks); load average %.1f at the end." %
+              (datetime.date.today().isoformat(), machine(), wine, RUNS, RUNS * STARTS, RUNS * 10,
                os.getloadavg()[0])]
     return "\n".join(lines)
 
@@ -177,7 +182,7 @@ def measure():
         for kind, exe, fast, cls in programs:
             measure_once(kind, exe, fast, cls, figures)
         r = Run(REFERENCE[0], REFERENCE[1])
-        again.append(r.startup_ms)
+        again.append(r.startup_ms / figures.series("reference", "startup")[-1])
         r.close(REFERENCE[3])
     return table(figures, again)
 

@@ -20,6 +20,9 @@ from xpoll import XServer  # noqa: E402
 PERFORMANCE = os.path.join(HERE, "..", "docs", "performance.md")
 TICKS = 500
 FAST_MINUTE_MS = 20
+# Starts of each program a run: one start moves by tens of per cent on a two-core machine, so
+# the start-up figures take the median of many.
+STARTS = int(os.environ.get("BENCH_STARTS", "3"))
 # The benchmark's own connection to its display, open while main() runs.
 server = None
 
@@ -50,6 +53,13 @@ class Started:
             self.splash_phase = time.monotonic() - shown
         must(wait_until(icon_docked, timeout, 0.002), "%s: no icon docked" % argv[-1])
         self.startup_ms = (time.monotonic() - self.started - self.splash_phase) * 1000
+
+
+def record_start(figures, kind, run):
+    """The time to the icon, and the CPU the process spent to get there: the work, which the
+    load of other programs on the machine does not lengthen as it does the time."""
+    figures.add(kind, "startup", run.startup_ms)
+    figures.add(kind, "startup_cpu", cpu_ns(run.pid) / 1e6)
 
 
 def idle(pid, others=()):

@@ -12,9 +12,9 @@ sys.path.insert(1, os.path.join(HERE, ".."))
 import harness  # noqa: E402
 import xsession  # noqa: E402
 import benchlib  # noqa: E402
-from benchlib import (TICKS, Figures, Started, icon_docked, idle, machine,  # noqa: E402
-                      memory_and_startup_rows, must, row, write_section)
-from procstat import cpu_ns, rss_kib  # noqa: E402
+from benchlib import (STARTS, TICKS, Figures, Started, icon_docked, idle, machine,  # noqa: E402
+                      memory_and_startup_rows, must, record_start, row, write_section)
+from procstat import rss_kib  # noqa: E402
 from harness import BUILD, FORM_TITLE, env, run, wait_until, window_rect, xdotool  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
@@ -52,10 +52,7 @@ class Run(Started):
 
 def measure_once(kind, exe, fast_exe, title, figures):
     r = Run(kind, exe)
-    figures.add(kind, "startup", r.startup_ms)
-    # The work done to get there, which the load of other programs on the machine does not
-    # lengthen as it does the time.
-    figures.add(kind, "startup_cpu", cpu_ns(r.pid) / 1e6)
+    record_start(figures, kind, r)
     time.sleep(3)
     figures.add(kind, "rss", must(rss_kib(r.pid), "no resident memory for %s" % exe))
     if title is not None:
@@ -63,6 +60,10 @@ def measure_once(kind, exe, fast_exe, title, figures):
         time.sleep(2)
         figures.add(kind, "rss_shown", must(rss_kib(r.pid), "no resident memory for %s" % exe))
     r.close()
+    for _ in range(STARTS - 1):
+        r = Run(kind, exe)
+        record_start(figures, kind, r)
+        r.close()
     if fast_exe is None:  # the yardsticks are for start-up and memory only
         return
 
@@ -96,7 +97,8 @@ def table(f):
             "%.2f"),
         "",
         "Measured %s on %s, Qt %s, in a 1024x768 Xvfb display with trayer (XEmbed); medians of "
-        "%d runs." % (datetime.date.today(), machine(), qt, RUNS),
+        "%d runs (start-up: of %d starts)." % (datetime.date.today(), machine(), qt, RUNS,
+                                        RUNS * STARTS),
     ]
     return "\n".join(lines)
 
