@@ -11,8 +11,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
 import benchlib  # noqa: E402
-from benchlib import (STARTS, TICKS, Figures, Started, Stopped, idle, machine,  # noqa: E402
-                      memory_and_startup_rows, must, record_start, row, series_row,
+from benchlib import (STARTS, Figures, Started, Stopped, idle, machine,  # noqa: E402
+                      must, record_start, row, series_row, shared_rows,
                       write_section)
 from procstat import rss_kib  # noqa: E402
 from harness import BUILD, PROBE, env, tray_icons, wait_until, wine_path, xdotool  # noqa: E402
@@ -146,23 +146,15 @@ def table(f, again):
     lines = ["| figure | vextorin | reference | ratio |", "|---|---|---|---|",
              row("executable on disk", product[0] / 1024, reference[0] / 1024, "KiB", "%.1f"),
              "| imported DLLs | %s | %s | |" % (", ".join(product[1]), ", ".join(reference[1])),
-             *memory_and_startup_rows(f, "bench/windowed.cpp", "bench/splashed.cpp"),
+             *shared_rows(f, "bench/windowed.cpp", "bench/splashed.cpp"),
+             row("wineserver CPU over the same ticks", med("vextorin", "wineserver"),
+                 med("reference", "wineserver"), "ms", "%.1f"),
              series_row("start-up ratio to the splashed reference, start by start",
                         f.ratios("startup", "vextorin", "splashed")),
              series_row("start-up ratio to the reference, start by start",
                         f.ratios("startup", "vextorin", "reference")),
              series_row("the reference's start-up against its own last start in the same run",
                         again),
-             row("CPU time of the process from its start to the tray icon",
-                 med("vextorin", "startup_cpu"), med("reference", "startup_cpu"), "ms", "%.1f"),
-             row("the same, against the reference with the same splash",
-                 med("vextorin", "startup_cpu"), med("splashed", "startup_cpu"), "ms", "%.1f"),
-             row("CPU over %d ticks, idle (empty command)" % TICKS, med("vextorin", "cpu"),
-                 med("reference", "cpu"), "ms", "%.1f"),
-             row("wineserver CPU over the same ticks", med("vextorin", "wineserver"),
-                 med("reference", "wineserver"), "ms", "%.1f"),
-             row("wake-ups per tick", med("vextorin", "wakeups"), med("reference", "wakeups"), "",
-                 "%.2f"),
              row("tick to launched process running", med("vextorin", "latency"),
                  med("reference", "latency"), "ms", "%.1f")]
     wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()

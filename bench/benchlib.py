@@ -100,9 +100,9 @@ def row(label, a, b, unit="", fmt="%.0f"):
     return "| %s | %s | %s | %s |" % (label, shown(a), shown(b), ratio)
 
 
-def memory_and_startup_rows(f, windowed_source, splashed_source):
-    """The rows both tables share: the product's memory and start-up against the bare program
-    and against the yardsticks with the same window and the same splash."""
+def shared_rows(f, windowed_source, splashed_source):
+    """The rows both tables have: the product's memory, start-up and idle work against the bare
+    program and against the yardsticks with the same window and the same splash."""
     def med(kind, name):
         return f.median(kind, name)
 
@@ -117,6 +117,14 @@ def memory_and_startup_rows(f, windowed_source, splashed_source):
             med("reference", "startup"), "ms"),
         row("the same, against the bare program with the same splash (`%s`)" % splashed_source,
             med("vextorin", "startup"), med("splashed", "startup"), "ms"),
+        row("CPU time of the process from its start to the tray icon",
+            med("vextorin", "startup_cpu"), med("reference", "startup_cpu"), "ms", "%.1f"),
+        row("the same, against the bare program with the same splash",
+            med("vextorin", "startup_cpu"), med("splashed", "startup_cpu"), "ms", "%.1f"),
+        row("CPU over %d ticks, idle (empty command)" % TICKS, med("vextorin", "cpu"),
+            med("reference", "cpu"), "ms", "%.1f"),
+        row("wake-ups per tick", med("vextorin", "wakeups"), med("reference", "wakeups"), "",
+            "%.2f"),
     ]
 
 

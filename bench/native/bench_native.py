@@ -12,8 +12,8 @@ sys.path.insert(1, os.path.join(HERE, ".."))
 import harness  # noqa: E402
 import xsession  # noqa: E402
 import benchlib  # noqa: E402
-from benchlib import (STARTS, TICKS, Figures, Started, icon_docked, idle, machine,  # noqa: E402
-                      memory_and_startup_rows, must, record_start, row, write_section)
+from benchlib import (STARTS, Figures, Started, icon_docked, idle, machine,  # noqa: E402
+                      must, record_start, row, shared_rows, write_section)
 from procstat import rss_kib  # noqa: E402
 from harness import BUILD, FORM_TITLE, env, run, wait_until, window_rect, xdotool  # noqa: E402
 
@@ -76,9 +76,6 @@ def measure_once(kind, exe, fast_exe, title, figures):
 
 
 def table(f):
-    def med(kind, name):
-        return f.median(kind, name)
-
     size = os.path.getsize(os.path.join(BUILD, "vextorin")) / 1024
     ref_size = os.path.getsize(os.path.join(BUILD, "bench_reference_qt")) / 1024
     qt = run("dpkg-query", "-W", "-f=${Version}", "libqt6core6").stdout.strip()
@@ -86,15 +83,7 @@ def table(f):
         "| figure | vextorin (Linux) | bare Qt tray | ratio |",
         "|---|---|---|---|",
         row("executable on disk (Qt shared)", size, ref_size, "KiB", "%.1f"),
-        *memory_and_startup_rows(f, "bench/native/windowed_qt.cpp", "bench/native/splashed_qt.cpp"),
-        row("CPU time of the process from its start to the tray icon",
-            med("vextorin", "startup_cpu"), med("reference", "startup_cpu"), "ms", "%.1f"),
-        row("the same, against the bare program with the same splash",
-            med("vextorin", "startup_cpu"), med("splashed", "startup_cpu"), "ms", "%.1f"),
-        row("CPU over %d ticks, idle (empty command)" % TICKS, med("vextorin", "cpu"),
-            med("reference", "cpu"), "ms", "%.1f"),
-        row("wake-ups per tick", med("vextorin", "wakeups"), med("reference", "wakeups"), "",
-            "%.2f"),
+        *shared_rows(f, "bench/native/windowed_qt.cpp", "bench/native/splashed_qt.cpp"),
         "",
         "Measured %s on %s, Qt %s, in a 1024x768 Xvfb display with trayer (XEmbed); medians of "
         "%d runs (start-up: of %d starts)." % (datetime.date.today(), machine(), qt, RUNS,
