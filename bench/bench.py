@@ -11,11 +11,11 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
 import benchlib  # noqa: E402
-from benchlib import (STARTS, Figures, Started, Stopped, idle, machine,  # noqa: E402
+from benchlib import (STARTS, Figures, Started, Stopped, icon_docked, idle, machine,  # noqa: E402
                       must, record_start, row, series_row, shared_rows,
                       write_section)
 from procstat import rss_kib  # noqa: E402
-from harness import BUILD, PROBE, env, tray_icons, wait_until, wine_path, xdotool  # noqa: E402
+from harness import BUILD, PROBE, env, wait_until, wine_path, xdotool  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 
@@ -78,7 +78,7 @@ class Run(Started):
         except subprocess.TimeoutExpired:
             self.proc.kill()
             raise Stopped("%s did not end when asked" % self.exe)
-        must(wait_until(lambda: not tray_icons(), 10), "%s left its icon behind" % self.exe)
+        must(wait_until(lambda: not icon_docked(), 10), "%s left its icon behind" % self.exe)
 
 
 def measure_once(kind, exe, fast_exe, window_class, figures):

@@ -54,25 +54,6 @@ def docked_icons(env, owner):
     return icons
 
 
-class Panel:
-    """trayer's panel, asked alone whether it holds an icon: a poll cheap enough to time a
-    start-up by."""
-
-    def __init__(self, env):
-        self.env = env
-        self.id = None
-
-    def holds_icon(self):
-        if self.id is None:
-            m = re.search(r'^\s+(0x[0-9a-f]+) "panel"', xtree(self.env), re.M)
-            if not m:
-                return False
-            self.id = m.group(1)
-        out = subprocess.run(["xwininfo", "-children", "-id", self.id], env=self.env,
-                             capture_output=True, text=True).stdout
-        return any(int(w) > 1 and int(h) > 1 for w, h in re.findall(r"\)\s+(\d+)x(\d+)\+", out))
-
-
 def window_rect(env, title):
     """(left, top, width, height) of the viewable top-level window with this exact title."""
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
