@@ -37,7 +37,7 @@ add_library(vextorin_windows STATIC
 vextorin_layer_headers(vextorin_windows windows)
 target_link_libraries(vextorin_windows PUBLIC vextorin_settings vextorin_tray)
 
-add_library(vextorin_app STATIC src/app/launcher.cpp)
+add_library(vextorin_app STATIC src/app/launcher.cpp src/app/folder_claim.cpp)
 vextorin_layer_headers(vextorin_app app)
 target_link_libraries(vextorin_app PUBLIC vextorin_windows)
 

@@ -5,8 +5,10 @@
 #include <QSystemTrayIcon>
 #include <cstring>
 
+#include "app/folder_claim.h"
 #include "app/launcher.h"
 #include "platform/qt/form1_window_qt.h"
+#include "platform/qt/instance_qt.h"
 #include "platform/qt/services_qt.h"
 #include "windows/form1.h"
 
@@ -57,7 +59,19 @@ int main(int argc, char** argv) {
   vx::Form1 form(platform);
   vx::Launcher launcher(platform, form.launcher());
   form.SetRunner(launcher);
+
+  // A copy already running in this folder shows its window instead of a second copy starting.
+  vx::qt::InstanceQt oneCopy;
+  switch (vx::ClaimFolder(oneCopy, window)) {
+    case vx::FolderClaim::Ours:
+      break;
+    case vx::FolderClaim::HandedOver:
+      return 0;
+    case vx::FolderClaim::NoAnswer:
+      return 1;
+  }
   window.Create(form);
+  oneCopy.Listen(form);
 
   form.Load();
   // No tray to click (a bare X session, GNOME without its extension): the window shows as a

@@ -1,7 +1,9 @@
 #include <windows.h>
 
+#include "app/folder_claim.h"
 #include "app/launcher.h"
 #include "platform/win32/form1_window_win.h"
+#include "platform/win32/instance_win.h"
 #include "platform/win32/services_win.h"
 #include "windows/form1.h"
 
@@ -34,7 +36,19 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   vx::Form1 form(platform);
   vx::Launcher launcher(platform, form.launcher());
   form.SetRunner(launcher);
+
+  // A copy already running in this folder shows its window instead of a second copy starting.
+  vx::win::InstanceWin oneCopy(instance);
+  switch (vx::ClaimFolder(oneCopy, window)) {
+    case vx::FolderClaim::Ours:
+      break;
+    case vx::FolderClaim::HandedOver:
+      return 0;
+    case vx::FolderClaim::NoAnswer:
+      return 1;
+  }
   if (!window.Create(form)) return 1;
+  oneCopy.Listen(form);
 
   form.Load();
 

@@ -154,6 +154,46 @@ class SplashWindow {
   virtual void Destroy() = 0;
 };
 
+// What a later start in the same settings folder may ask of the running copy: only this.
+class ShowRequests {
+ public:
+  virtual void ShowRequested() = 0;
+
+ protected:
+  ~ShowRequests() = default;
+};
+
+// One running copy per settings folder: the first start claims the folder, a later one hands
+// its start over to the copy that holds it. The system drops a claim when its process ends.
+class InstanceService {
+ public:
+  virtual ~InstanceService() = default;
+  // Makes this process the folder's one copy until it ends; false while another holds it.
+  virtual bool Claim() = 0;
+  // Asks the copy that holds the folder to show its settings window and waits at most `waitMs`
+  // for its answer; with no copy listening yet, it waits that long and says no.
+  virtual bool AskToShow(int waitMs) = 0;
+  // The holder's side: from now on each request reaches `requests`.
+  virtual void Listen(ShowRequests& requests) = 0;
+};
+
+// The name a settings folder's claim and channel go by: FNV-1a of the folder's name as the
+// system resolves and compares it, in hexadecimal.
+inline std::string FolderKey(std::wstring_view folder) {
+  uint64_t hash = 14695981039346656037ull;
+  for (wchar_t c : folder) {
+    uint32_t code = static_cast<uint32_t>(c);
+    for (int shift = 0; shift < 32; shift += 8) {
+      hash ^= (code >> shift) & 0xFF;
+      hash *= 1099511628211ull;
+    }
+  }
+  std::string key(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4)
+    key[static_cast<size_t>(i)] = "0123456789abcdef"[hash & 0xF];
+  return key;
+}
+
 struct Platform {
   WindowServices& window;
   FileService& files;

@@ -67,9 +67,24 @@ void Form1::MouseMove(int x) {
   if (p_.window.Visible()) return;
   int leftButtonDown = scalePixels_ ? kWmLButtonDown : kWmLButtonDown * p_.window.TwipsPerPixelX();
   if (x != leftButtonDown) return;
-  p_.window.SetLabel3(launcher_.IntervalMinutes == 1 ? L"minute" : L"minutes");
+  Reveal();
+}
+
+void Form1::Reveal() {
+  // A shown window keeps its label: it follows what is being typed.
+  if (!p_.window.Visible())
+    p_.window.SetLabel3(launcher_.IntervalMinutes == 1 ? L"minute" : L"minutes");
   p_.window.Show();
   p_.window.SetWindowPos(kHwndTopmost, 0, 0, 0, 0, kSwpNosizeNomove);
+}
+
+void Form1::ShowRequested() {
+  if (unloaded_) return;
+  if (!loaded_) {
+    showRequested_ = true;
+    return;
+  }
+  Reveal();
 }
 
 void Form1::Activate() {

@@ -23,7 +23,7 @@ std::vector<GradientBand> GradientBands(int screenWidthTwips);
 std::wstring UnitLabel(std::wstring_view intervalText);
 
 // The settings window: owner of the launcher state, the tray icon and the minute timer.
-class Form1 {
+class Form1 final : public ShowRequests {
  public:
   explicit Form1(Platform& platform);
   // The launcher that runs the command, set before Load.
@@ -36,6 +36,9 @@ class Form1 {
   // Events raised by the window engine.
   void Timer1Timer();
   void MouseMove(int x);
+  // A later start in this folder asks for the window: shown as a click shows it, or brought
+  // to the front when it is up already. One that comes during start-up waits for its end.
+  void ShowRequested() override;
   void Activate();
   void Command1Click();
   void Text1KeyPress(int key);
@@ -65,6 +68,7 @@ class Form1 {
   bool ScaleIsPixels() const { return scalePixels_; }
 
  private:
+  void Reveal();
   int BoxOnTop(std::wstring_view prompt, int style, std::wstring_view title);
   void AddIcon();
   void ReportSettingsProblem(const std::wstring& what, const std::wstring& reason);
@@ -81,6 +85,8 @@ class Form1 {
   bool scalePixels_ = false;
   bool trayPhaseDone_ = false;  // the icon waits for the settings it shows
   bool unloaded_ = false;
+  bool loaded_ = false;
+  bool showRequested_ = false;  // asked for while loading
   bool validatePending_ = false;
   std::wstring text1InUse_, text2InUse_ = L"15";  // what the fields held at the last load or OK
 };

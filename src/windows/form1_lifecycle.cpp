@@ -30,6 +30,12 @@ void Form1::Load() {
             : L"Could not write the settings file " + file + L".",
         *settings.failure + L"\n\nVextorin runs with the default settings.");
   }
+
+  loaded_ = true;
+  if (showRequested_) {
+    showRequested_ = false;
+    Reveal();
+  }
 }
 
 void Form1::Unload() {

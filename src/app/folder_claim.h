@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/services.h"
+
+namespace vx {
+
+// A copy that is starting, or has died, answers within these; a hung one never does.
+inline constexpr int kHandOverAttempts = 10;
+inline constexpr int kHandOverWaitMs = 200;
+
+inline constexpr wchar_t kNoAnswerPrompt[] =
+    L"Vextorin is already running in this folder but does not answer.";
+
+enum class FolderClaim {
+  Ours,        // this copy runs
+  HandedOver,  // the running copy shows its window; this one ends
+  NoAnswer,    // the running copy is hung; this one said so and ends
+};
+
+// Claims the current folder, or asks the copy that holds it to show its window. A copy that
+// dies meanwhile leaves the folder to this one; one that never answers is told in a box.
+FolderClaim ClaimFolder(InstanceService& instance, WindowServices& window);
+
+}  // namespace vx

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/services.h"
+
+namespace vx::win {
+
+// The folder's claim is a mutex in the session's own namespace, named from the folder; the
+// channel is a message-only window of that name. Both go with the process that holds them.
+class InstanceWin final : public InstanceService {
+ public:
+  explicit InstanceWin(HINSTANCE instance);
+  InstanceWin(const InstanceWin&) = delete;
+  InstanceWin& operator=(const InstanceWin&) = delete;
+  ~InstanceWin() override;
+
+  bool Claim() override;
+  bool AskToShow(int waitMs) override;
+  void Listen(ShowRequests& requests) override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+  HINSTANCE instance_;
+  std::wstring key_;
+  HANDLE claim_ = nullptr;
+  HWND channel_ = nullptr;
+  ShowRequests* requests_ = nullptr;
+};
+
+}  // namespace vx::win
