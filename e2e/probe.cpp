@@ -106,7 +106,7 @@ int Usage() {
       "probe form | visible | text ID | rect ID | formrect | boxes TITLE | box TITLE |\n"
       "      press TITLE BUTTON | traydelete | taskbarcreated N | close | mark FILE |\n"
       "      hold FILE MS | link FILE.lnk | open FILE |\n"
-      "      controls TITLE-START | post MESSAGE WPARAM LPARAM | pid\n",
+      "      controls TITLE-START | post MESSAGE WPARAM LPARAM | pid | forms\n",
       stderr);
   return 2;
 }
@@ -120,6 +120,12 @@ int main(int argc, char** argv) {
   if (cmd == "form") {
     std::printf("%lu\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(form)));
     return form ? 0 : 1;
+  }
+  if (cmd == "forms") {  // how many copies of the program have their window
+    int count = 0;
+    for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"VextorinForm1", nullptr));) ++count;
+    std::printf("%d\n", count);
+    return 0;
   }
   if (cmd == "pid") {  // the Windows process id of the program, which names its files
     DWORD pid = 0;
