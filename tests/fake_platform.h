@@ -102,6 +102,7 @@ class FakePlatform : public WindowServices,
   bool Visible() override { return visible; }
   void Show() override;
   void Hide() override;
+  void ToFront() override { log.push_back("ToFront"); }
   void SetWindowPos(int insertAfter, int x, int y, int cx, int cy, int flags) override;
   std::wstring Text(Field field) override { return texts[field]; }
   void SetText(Field field, std::wstring_view text) override;
@@ -136,6 +137,8 @@ class FakePlatform : public WindowServices,
 
   // TrayShell
   bool NotifyIcon(uint32_t message, const TrayRecord& record) override;
+  void SetIntervalLine(std::wstring_view line) override { intervalLine = line; }
+  std::wstring intervalLine;  // the icon menu's line
 
   // AnsiCodec: Latin-1, '?' for the rest, as a western code page would; the byte 0x81, which
   // that code page leaves undefined, is no text.

@@ -116,7 +116,7 @@ TEST_F(Form1Test, ShowRequestBringsAShownWindowForwardAndKeepsWhatIsTyped) {
   Type(Field::Text2, L"1");
   fake.log.clear();
   form.ShowRequested();
-  EXPECT_THAT(fake.log, ElementsAre("Show", "SetWindowPos(-1,0,0,0,0,3)"));
+  EXPECT_THAT(fake.log, ElementsAre("ToFront"));
   EXPECT_EQ(fake.texts[Field::Text2], L"1");
   EXPECT_EQ(fake.label3, L"minute");
 }

@@ -107,6 +107,7 @@ TEST_F(Form1Test, OkHidesSavesAndRestartsTheTimerWithoutLaunching) {
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "new.exe\r\n2.5\r\n");
   EXPECT_TRUE(fake.shellCalls.empty());
   EXPECT_EQ(TipOf(fake.trayCalls.back().second), "Vextorin (Interval: 2 minutes)");
+  EXPECT_EQ(fake.intervalLine, L"Every 2 minutes");
   Tick();  // the count already passed the new interval
   EXPECT_EQ(fake.shellCalls.size(), 1u);
 }

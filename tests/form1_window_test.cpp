@@ -60,13 +60,15 @@ TEST_F(Form1Test, RevealUsesTheScaleOfTheMoment) {
   EXPECT_TRUE(fake.visible);
 }
 
-TEST_F(Form1Test, VisibleWindowIgnoresTheTray) {
+// A shown window behind another program comes forward; its fields and label stay as typed.
+TEST_F(Form1Test, ClickOnAShownWindowBringsItToTheFrontAndChangesNothingElse) {
   Start("x\r\n1\r\n");
   TrayNotify(513);
   fake.label3 = L"changed";
   fake.log.clear();
+  TrayNotify(512);
   TrayNotify(513);
-  EXPECT_TRUE(fake.log.empty());
+  EXPECT_THAT(fake.log, ElementsAre("ToFront"));
   EXPECT_EQ(fake.label3, L"changed");
 }
 

@@ -110,10 +110,12 @@ TEST_F(Form1Test, IconThatCannotBeAddedIsRetriedUntilItIs) {
   fake.trayAddResults = {false, false, true};
   Start("x\r\n5\r\n");
   EXPECT_TRUE(fake.trayRetryEnabled);
+  EXPECT_EQ(fake.intervalLine, L"") << "a menu line for an icon that is not there";
   form.TrayRetryTimer();
   EXPECT_TRUE(fake.trayRetryEnabled);
   form.TrayRetryTimer();
   EXPECT_FALSE(fake.trayRetryEnabled);
+  EXPECT_EQ(fake.intervalLine, L"Every 5 minutes");
   EXPECT_THAT(LogOf("NotifyIcon(0)").size(), 2u);
 }
 

@@ -51,6 +51,13 @@ INSTANTIATE_TEST_SUITE_P(Table, TrayRecordBytes,
                            return "Interval" + std::to_string(c.param.interval);
                          });
 
+TEST(TrayMenu, IntervalLineSaysMinuteOnlyForOne) {
+  EXPECT_EQ(IntervalLine(1), L"Every minute");
+  EXPECT_EQ(IntervalLine(2), L"Every 2 minutes");
+  EXPECT_EQ(IntervalLine(15), L"Every 15 minutes");
+  EXPECT_EQ(IntervalLine(1440), L"Every 1440 minutes");
+}
+
 TEST(TrayRecord, LongTipIsCutAndStillTerminated) {
   FakePlatform fake;
   Module1 tray(fake, fake);

@@ -23,6 +23,17 @@ def changed_box(before, after):
     return (int(x), int(y), w, h) if w > 1 and h > 1 else None
 
 
+def drawn_box(shot, rect):
+    """(x, y, w, h) on the screen of what is drawn in rect on a ground of one colour."""
+    left, top, width, height = rect
+    out = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (width, height, left, top),
+                          "+repage", "-trim", "-format", "%@", "info:"], capture_output=True,
+                         text=True, check=True).stdout
+    size, x, y = out.split("+")
+    w, h = map(int, size.split("x"))
+    return (left + int(x), top + int(y), w, h) if 1 < w < width and 1 < h <= height else None
+
+
 class ScreenReaderTest(BusTest):
     def read(self, *args):
         # Debian's own Python, which has pyatspi.
@@ -168,10 +179,14 @@ class XfceTest(NativeTest):
         self.assertTrue(wait_until(lambda: not d.window_rect(FORM_TITLE), 5))
 
         d.start_panel()
-        icons = wait_until(d.docked_icons, 10)
-        self.assertTrue(icons, "the icon did not come to the panel")
-        d.screenshot("native-xfce-panel-late")
-        x, y, w, h = icons[0]
+        # The panel's watcher announces itself on the bus: the icon goes to it as an item.
+        items = wait_until(d.registered_items, 5)
+        self.assertEqual(len(items or []), 1, "the icon did not come to the panel")
+        panel = wait_until(d.panel_rect, 5)
+        # The rocket is all the panel holds besides its ground.
+        box = wait_until(lambda: drawn_box(d.screenshot("native-xfce-panel-late"), panel), 5)
+        self.assertTrue(box, "the panel shows no icon")
+        x, y, w, h = box
         d.xdotool("mousemove", x + w // 2, y + h // 2, "click", 1)
         self.assertTrue(wait_until(lambda: d.window_rect(FORM_TITLE), 5), "the click showed nothing")
         self.assertEqual(p.read(), SAVED)

@@ -1,12 +1,15 @@
 #include <QApplication>
-#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QStandardPaths>
-#include <QSystemTrayIcon>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "app/folder_claim.h"
 #include "app/launcher.h"
+#include "platform/qt/desktop_qt.h"
 #include "platform/qt/form1_window_qt.h"
 #include "platform/qt/instance_qt.h"
 #include "platform/qt/services_qt.h"
@@ -33,20 +36,36 @@ bool StartedFromDesktop(int argc, char** argv) {
 bool EnterSettingsFolder() {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                    QStringLiteral("/vextorin");
-  if (QDir().mkpath(folder) && QDir::setCurrent(folder)) return true;
+  std::filesystem::path path(QFile::encodeName(folder).toStdString());
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (!error) std::filesystem::current_path(path, error);
+  if (!error) return true;
   QMessageBox::warning(nullptr, QStringLiteral("Vextorin"),
-                       QStringLiteral("Could not use the settings folder %1.").arg(folder));
+                       QStringLiteral("Could not use the settings folder %1: %2.")
+                           .arg(folder, QString::fromLocal8Bit(error.message())));
   return false;
+}
+
+// In a Wayland session with XWayland the program runs as an X11 client: there it can centre
+// its windows and give the clicked window the keyboard, which Qt's Wayland platform cannot.
+void PreferX11OnWayland() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* x11 = std::getenv("DISPLAY");
+  if (wayland && *wayland && x11 && *x11) setenv("QT_QPA_PLATFORM", "xcb", 0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  PreferX11OnWayland();
   QApplication app(argc, argv);
   // Message boxes are the only windows while the settings window is hidden; closing one must
   // not end the program.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(QStringLiteral("Vextorin"));
+  // The desktops name the windows after the menu entry, with its rocket.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.vextorin.Vextorin"));
   if (StartedFromDesktop(argc, argv) && !EnterSettingsFolder()) return 1;
 
   vx::qt::AnsiCodecQt ansi;
@@ -54,7 +73,9 @@ int main(int argc, char** argv) {
   vx::qt::ShellServiceQt shell;
   vx::qt::ProcessServiceQt process;
   vx::qt::Form1Window window(VEXTORIN_MINUTE_MS);
-  vx::qt::TrayShellQt tray(vx::qt::RocketIcon(), [&window] { window.TrayActivated(); });
+  vx::qt::TrayShellQt tray(vx::qt::RocketIcon(), {[&window] { window.TrayActivated(); },
+                                                  [&window] { window.QuitAsked(); },
+                                                  [&window] { window.TrayHostAppeared(); }});
   vx::Platform platform{window, files, shell, process, tray, ansi};
   vx::Form1 form(platform);
   vx::Launcher launcher(platform, form.launcher());
@@ -77,7 +98,7 @@ int main(int argc, char** argv) {
   // No tray to click (a bare X session, GNOME without its extension): the window shows as a
   // click would show it, so the program can be set and quit. A tray that comes later still
   // gets the icon.
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) window.TrayActivated();
+  if (!tray.icon()) window.TrayActivated();
   int code = QApplication::exec();
   form.Unload();
   return code;

@@ -96,6 +96,8 @@ class TrayShell {
   virtual ~TrayShell() = default;
   // Shell_NotifyIconA: 0 add, 1 modify, 2 delete.
   virtual bool NotifyIcon(uint32_t message, const TrayRecord& record) = 0;
+  // The interval as a line of the icon's menu, on desktops where the icon has one.
+  virtual void SetIntervalLine(std::wstring_view) {}
 };
 
 enum class Field { Text1, Text2 };
@@ -126,6 +128,8 @@ class WindowServices {
   virtual bool Visible() = 0;
   virtual void Show() = 0;
   virtual void Hide() = 0;
+  // A shown window comes to the front and takes the keyboard, where the desktop allows it.
+  virtual void ToFront() = 0;
   virtual void SetWindowPos(int insertAfter, int x, int y, int cx, int cy, int flags) = 0;
 
   virtual std::wstring Text(Field field) = 0;

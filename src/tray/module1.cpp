@@ -20,6 +20,11 @@ std::wstring TrayTip(int16_t intervalMinutes) {
          (intervalMinutes == 1 ? L" minute)" : L" minutes)");
 }
 
+std::wstring IntervalLine(int16_t intervalMinutes) {
+  if (intervalMinutes == 1) return L"Every minute";
+  return L"Every " + DecimalText(intervalMinutes) + L" minutes";
+}
+
 std::string TipOf(const TrayRecord& record) {
   auto begin = record.begin() + kTipOffset;
   return std::string(begin,

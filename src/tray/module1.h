@@ -16,6 +16,8 @@ inline constexpr uint32_t kTrayIconId = 1;
 inline constexpr size_t kTipChars = 128;
 
 std::wstring TrayTip(int16_t intervalMinutes);
+// The interval as the icon's menu says it: "Every minute", "Every 15 minutes".
+std::wstring IntervalLine(int16_t intervalMinutes);
 // The tip a record holds, in the code page's bytes: up to the first NUL of its field.
 std::string TipOf(const TrayRecord& record);
 
@@ -28,6 +30,9 @@ class Module1 {
   bool AddTrayIcon(uint32_t window, uint32_t icon, std::wstring_view tip);
   void RemoveTrayIcon();
   void ChangeTip(std::wstring_view tip);
+  void ShowInterval(int16_t intervalMinutes) {
+    shell_.SetIntervalLine(IntervalLine(intervalMinutes));
+  }
 
   const TrayRecord& TrayIconData() const { return record_; }
 

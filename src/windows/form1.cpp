@@ -64,16 +64,18 @@ void Form1::Timer1Timer() {
 }
 
 void Form1::MouseMove(int x) {
-  if (p_.window.Visible()) return;
   int leftButtonDown = scalePixels_ ? kWmLButtonDown : kWmLButtonDown * p_.window.TwipsPerPixelX();
   if (x != leftButtonDown) return;
   Reveal();
 }
 
 void Form1::Reveal() {
-  // A shown window keeps its label: it follows what is being typed.
-  if (!p_.window.Visible())
-    p_.window.SetLabel3(launcher_.IntervalMinutes == 1 ? L"minute" : L"minutes");
+  if (p_.window.Visible()) {
+    // Perhaps behind another program: a click on the rocket is asking for it.
+    p_.window.ToFront();
+    return;
+  }
+  p_.window.SetLabel3(launcher_.IntervalMinutes == 1 ? L"minute" : L"minutes");
   p_.window.Show();
   p_.window.SetWindowPos(kHwndTopmost, 0, 0, 0, 0, kSwpNosizeNomove);
 }
@@ -117,7 +119,10 @@ void Form1::Command1Click() {
   IoResult saved = SaveSettings(p_.files, p_.ansi, p_.window.Text(Field::Text1), intervalText);
   p_.window.EnableTimer1(false);
   p_.window.EnableTimer1(true);
-  if (launcher_.IntervalMinutes != before) module1_.ChangeTip(TrayTip(launcher_.IntervalMinutes));
+  if (launcher_.IntervalMinutes != before) {
+    module1_.ChangeTip(TrayTip(launcher_.IntervalMinutes));
+    module1_.ShowInterval(launcher_.IntervalMinutes);
+  }
   if (!saved.ok) {
     ReportSettingsProblem(
         L"Could not save the settings to \"" + p_.files.FullPath(kSettingsFile) + L"\".",
@@ -209,6 +214,7 @@ void Form1::AddIcon() {
   bool added = module1_.AddTrayIcon(p_.window.NativeHandle(), p_.window.IconHandle(),
                                     TrayTip(launcher_.IntervalMinutes));
   p_.window.EnableTrayRetry(!added);
+  if (added) module1_.ShowInterval(launcher_.IntervalMinutes);
 }
 
 void Form1::TaskbarCreated() {

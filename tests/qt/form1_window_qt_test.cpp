@@ -16,6 +16,7 @@
 #include "app/launcher.h"
 #include "in_folder.h"
 #include "platform/qt/services_qt.h"
+#include "tray_host.h"
 #include "windows/form1.h"
 
 namespace vx::qt {
@@ -81,7 +82,9 @@ class Form1WindowTest : public test::InFolder {
   ShellServiceQt shell_;
   ProcessServiceQt process_;
   Form1Window window_{60000};
-  TrayShellQt tray_{RocketIcon(), [this] { window_.TrayActivated(); }};
+  TrayHost host_;
+  TrayShellQt tray_{RocketIcon(),
+                    {[this] { window_.TrayActivated(); }, [this] { window_.QuitAsked(); }, [] {}}};
   Platform platform_{window_, files_, shell_, process_, tray_, ansi_};
   Form1 form_{platform_};
   Launcher launcher_{platform_, form_.launcher()};

@@ -45,9 +45,20 @@ QFont Font(const layout::Face& face, QFont::StyleHint hint) {
 }
 
 QIcon RocketIcon() {
+  // A drawing for every size panels and window lists ask for, so none is scaled smooth; the
+  // large ones are small drawings with every pixel doubled.
+  QImage rocket16 = Picture(kRocket16, kRocket16Width, kRocket16Height);
+  QImage rocket20 = Picture(kRocket20, kRocket20Width, kRocket20Height);
+  QImage rocket22 = Picture(kRocket22, kRocket22Width, kRocket22Height);
+  QImage rocket24 = Picture(kRocket24, kRocket24Width, kRocket24Height);
+  QImage rocket32 = Picture(kRocket, kRocketWidth, kRocketHeight);
   QIcon icon;
-  icon.addPixmap(QPixmap::fromImage(Picture(kRocket, kRocketWidth, kRocketHeight)));
-  icon.addPixmap(QPixmap::fromImage(Picture(kRocket16, kRocket16Width, kRocket16Height)));
+  for (const QImage& drawing :
+       {rocket16, rocket20, rocket22, rocket24, rocket32,
+        rocket24.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::FastTransformation),
+        rocket32.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation)}) {
+    icon.addPixmap(QPixmap::fromImage(drawing));
+  }
   return icon;
 }
 

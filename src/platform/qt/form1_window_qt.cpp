@@ -14,12 +14,15 @@
 #include <cmath>
 
 #include "platform/qt/accessible_qt.h"
+#include "platform/qt/desktop_qt.h"
 
 namespace vx::qt {
 
 namespace {
 
-constexpr int kTrayRetryMs = 5000;
+// A tray that comes later (an XEmbed one: a watcher on the bus announces itself) gets the icon
+// within this.
+constexpr int kTrayRetryMs = 4000;
 namespace look = layout::form1;
 
 QString ToQ(std::wstring_view text) { return QString::fromStdWString(std::wstring(text)); }
@@ -140,6 +143,14 @@ void Form1Window::TrayActivated() {
   form_->MouseMove(form_->ScaleIsPixels() ? kWmLButtonDown : kWmLButtonDown * TwipsPerPixelX());
 }
 
+void Form1Window::QuitAsked() {
+  if (form_) form_->Image1Click();
+}
+
+void Form1Window::TrayHostAppeared() {
+  if (form_) form_->TaskbarCreated();
+}
+
 QLabel* Form1Window::label(int number) {
   switch (number) {
     case 1:
@@ -166,7 +177,9 @@ void Form1Window::Show() {
     QRect screen = QGuiApplication::primaryScreen()->geometry();
     move(screen.x() + (screen.width() - width()) / 2,
          screen.y() + (screen.height() - height()) / 2);
+    KeepOffTaskbar(*this);
   }
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
   // The tray click gives us the right to come to the front.
@@ -185,6 +198,17 @@ void Form1Window::Show() {
     shownOnce_ = true;
     text1_->setFocus();
   }
+}
+
+void Form1Window::ToFront() {
+  // Qt on Wayland cannot ask for the keyboard for a window already shown, but a window shown
+  // afresh gets it.
+  if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+    hide();
+    show();
+  }
+  raise();
+  activateWindow();
 }
 
 void Form1Window::Hide() {

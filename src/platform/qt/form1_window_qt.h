@@ -38,14 +38,20 @@ class Form1Window final : public QWidget, public WindowServices {
   void Create(Form1& form);
   // The tray icon was clicked, or a desktop activated the item: the shell's callback.
   void TrayActivated();
+  // The icon menu's "Quit Vextorin...": the close glyph's question.
+  void QuitAsked();
+  // A tray host came, or came back, as Windows' taskbar announces itself.
+  void TrayHostAppeared();
 
   uint32_t NativeHandle() override;
   uint32_t IconHandle() override { return 1; }
   int TwipsPerPixelX() override { return 1440 / dpi_; }
   int ScreenWidthTwips() override;
-  bool Visible() override { return isVisible(); }
+  // A window the desktop minimised is out of sight: the next click must bring it back.
+  bool Visible() override { return isVisible() && !isMinimized(); }
   void Show() override;
   void Hide() override;
+  void ToFront() override;
   void SetWindowPos(int insertAfter, int x, int y, int cx, int cy, int flags) override;
   std::wstring Text(Field field) override;
   void SetText(Field field, std::wstring_view text) override;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QAction>
+#include <QDBusServiceWatcher>
 #include <QIcon>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
@@ -66,18 +69,34 @@ class ProcessServiceQt final : public ProcessService {
   std::wstring ProgramFolder() override;
 };
 
+// What the tray icon and its menu ask of the program.
+struct TrayActions {
+  std::function<void()> reveal;        // a click, the desktop's activation, "Settings..."
+  std::function<void()> quit;          // "Quit Vextorin...": the close glyph's question
+  std::function<void()> hostAppeared;  // a tray came, or came back: the icon goes to it
+};
+
 // One QSystemTrayIcon, driven by the records the tray module hands the shell. Qt picks the
-// StatusNotifierItem protocol where a watcher is on the session bus, the XEmbed tray otherwise.
+// StatusNotifierItem protocol where a watcher is on the session bus, the XEmbed tray otherwise,
+// and decides that once for the process: so the icon is made only once a tray is there, and
+// until then an add fails and is retried.
 class TrayShellQt final : public TrayShell {
  public:
-  TrayShellQt(QIcon icon, std::function<void()> onTrigger);
+  TrayShellQt(QIcon icon, TrayActions actions);
   ~TrayShellQt() override;
   bool NotifyIcon(uint32_t message, const TrayRecord& record) override;
+  void SetIntervalLine(std::wstring_view line) override;
   QSystemTrayIcon* icon() { return icon_.get(); }
+  QMenu& menu() { return menu_; }
 
  private:
   QIcon picture_;
-  std::function<void()> onTrigger_;
+  TrayActions actions_;
+  // Hosts that open the item's menu on a click (GNOME's AppIndicator extension) reach the
+  // window through it.
+  QMenu menu_;
+  QAction* interval_ = nullptr;
+  QDBusServiceWatcher watcher_;
   std::unique_ptr<QSystemTrayIcon> icon_;
 };
 

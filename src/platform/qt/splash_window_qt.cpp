@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "platform/qt/desktop_qt.h"
 #include "platform/qt/form1_window_qt.h"
 
 namespace vx::qt {
@@ -15,8 +16,12 @@ const QColor kDesktop(0x3A, 0x6E, 0xA5);
 namespace look = layout::splash;
 }  // namespace
 
+// Typed as a splash, and never given the keyboard: what the user types at log-on goes on to
+// the program in use. A click, which is all the splash takes, still reaches it.
 SplashWindowQt::SplashWindowQt(int dpi)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), dpi_(dpi) {
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      dpi_(dpi) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowTitle(QString::fromWCharArray(look::kCaption));
   // Its texts are painted; a screen reader reads them here.
   setAccessibleName(QString::fromWCharArray(look::kTitle));
@@ -33,6 +38,7 @@ SplashWindowQt::SplashWindowQt(int dpi)
 
 void SplashWindowQt::RunModal() {
   timer1_.start(kSplashMilliseconds);
+  KeepOffTaskbar(*this);
   show();
   while (splash_.Loaded()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

@@ -141,6 +141,11 @@ void Form1Window::Show() {
   }
 }
 
+void Form1Window::ToFront() {
+  // Also reached by a real mouse move that looks like the tray's click: then it is in front.
+  if (GetForegroundWindow() != hwnd_) SetForegroundWindow(hwnd_);
+}
+
 void Form1Window::Hide() {
   ShowWindow(hwnd_, SW_HIDE);
   ShowTooltips(false);

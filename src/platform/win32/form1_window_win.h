@@ -54,6 +54,7 @@ class Form1Window final : public WindowServices {
   bool Visible() override;
   void Show() override;
   void Hide() override;
+  void ToFront() override;
   void SetWindowPos(int insertAfter, int x, int y, int cx, int cy, int flags) override;
   std::wstring Text(Field field) override;
   void SetText(Field field, std::wstring_view text) override;

@@ -1,0 +1,94 @@
+#include "platform/qt/desktop_qt.h"
+
+#include <xcb/xcb.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QGuiApplication>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vx::qt {
+
+namespace {
+
+xcb_connection_t* X11() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_cookie_t cookie =
+      xcb_intern_atom(c, 0, static_cast<uint16_t>(std::char_traits<char>::length(name)), name);
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+      xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
+  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_window_t RootOf(xcb_connection_t* c) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+  return screens.rem ? screens.data->root : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+}  // namespace
+
+void KeepOffTaskbar(QWidget& window) {
+  xcb_connection_t* c = X11();
+  if (!c) return;
+  auto id = static_cast<xcb_window_t>(window.winId());
+  xcb_atom_t state = Atom(c, "_NET_WM_STATE");
+  xcb_atom_t wanted[] = {Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                         Atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+  if (window.isVisible()) {
+    // Mapped: the window manager owns the state, and is asked.
+    xcb_client_message_event_t ask{};
+    ask.response_type = XCB_CLIENT_MESSAGE;
+    ask.format = 32;
+    ask.window = id;
+    ask.type = state;
+    ask.data.data32[0] = 1;  // _NET_WM_STATE_ADD
+    ask.data.data32[1] = wanted[0];
+    ask.data.data32[2] = wanted[1];
+    ask.data.data32[3] = 1;  // from an application
+    xcb_send_event(c, 0, RootOf(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&ask));
+  } else {
+    // Not mapped yet: the window manager reads the state when it maps the window. Whatever
+    // else the state holds stays.
+    xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 32);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, cookie, nullptr), &std::free);
+    std::vector<xcb_atom_t> atoms;
+    if (reply && reply->format == 32) {
+      auto* held = static_cast<xcb_atom_t*>(xcb_get_property_value(reply.get()));
+      atoms.assign(held, held + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    for (xcb_atom_t atom : wanted) {
+      if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) atoms.push_back(atom);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(atoms.size()), atoms.data());
+  }
+  xcb_flush(c);
+}
+
+bool TrayHostPresent() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kWatcherService))
+    return true;
+  xcb_connection_t* c = X11();
+  if (!c) return false;
+  // The XEmbed tray of the first screen, as Qt docks in it.
+  xcb_atom_t tray = Atom(c, "_NET_SYSTEM_TRAY_S0");
+  std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, tray), nullptr), &std::free);
+  return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+}  // namespace vx::qt

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace vx::qt {
+
+// What a desktop needs told that Qt has no call for.
+
+// Keeps a window of ours out of the taskbar and the pager on an EWMH desktop (Openbox's
+// taskbars, tint2, LXQt): the settings window and the splash are reached from the tray.
+void KeepOffTaskbar(QWidget& window);
+
+// Whether the desktop can show a tray icon now: a StatusNotifierWatcher on the session bus, or
+// an XEmbed tray on the X screen.
+bool TrayHostPresent();
+
+inline const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+}  // namespace vx::qt
