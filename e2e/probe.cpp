@@ -106,7 +106,8 @@ int Usage() {
       "probe form | visible | text ID | rect ID | formrect | boxes TITLE | box TITLE |\n"
       "      press TITLE BUTTON | traydelete | taskbarcreated N | close | mark FILE |\n"
       "      hold FILE MS | link FILE.lnk | open FILE |\n"
-      "      controls TITLE-START | post MESSAGE WPARAM LPARAM | pid | forms\n",
+      "      controls TITLE-START | post MESSAGE WPARAM LPARAM | pid | forms |\n"
+      "      foreground | childtext CLASS CHILD-CLASS\n",
       stderr);
   return 2;
 }
@@ -120,6 +121,19 @@ int main(int argc, char** argv) {
   if (cmd == "form") {
     std::printf("%lu\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(form)));
     return form ? 0 : 1;
+  }
+  if (cmd == "foreground") {  // the class of the window that has the keyboard
+    wchar_t cls[64] = {};
+    GetClassNameW(GetForegroundWindow(), cls, 64);
+    PrintUtf8(cls);
+    return 0;
+  }
+  if (cmd == "childtext" && argc == 4) {  // the text of a window's first child of a class
+    HWND top = FindWindowW(Widen(argv[2]).c_str(), nullptr);
+    HWND child = top ? FindWindowExW(top, nullptr, Widen(argv[3]).c_str(), nullptr) : nullptr;
+    if (!child) return 1;
+    PrintUtf8(WindowText(child));
+    return 0;
   }
   if (cmd == "forms") {  // how many copies of the program have their window
     int count = 0;

@@ -1,7 +1,8 @@
 import os
+import subprocess
 import time
 
-from harness import E2ETest, screenshot, wait_until, x_viewable, xdotool
+from harness import E2ETest, env, screenshot, wait_until, x_viewable, xdotool
 
 
 class SplashTest(E2ETest):
@@ -44,3 +45,24 @@ class SplashTest(E2ETest):
                 self.assertTrue(wait_until(lambda: os.path.exists(p.cfg), 5))
                 self.assertLess(time.monotonic() - clicked, 1.5)
                 p.stop()
+
+    def test_it_leaves_the_keyboard_with_the_program_in_use(self):
+        # Notepad has the keyboard when Vextorin starts, as at log-on.
+        notepad = subprocess.Popen(["wine", "notepad"], env=env(), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: notepad.poll() is None and notepad.kill())
+        p = self.program()
+        self.assertTrue(wait_until(lambda: p.probe_out("foreground") == "Notepad", 20),
+                        "notepad did not take the keyboard")
+        p.start(wait_for_icon=False, close_splash=False)
+        self.assertTrue(wait_until(lambda: x_viewable("Form2"), 20), "no splash")
+        screenshot("splash-over-notepad")
+        xdotool("type", "--delay", "20", "typed")
+        self.assertTrue(wait_until(lambda: p.probe_out("childtext", "Notepad", "Edit") == "typed", 5),
+                        "the typing did not reach notepad")
+        self.assertTrue(p.splash_rect(), "the splash went before the typing could be seen")
+        self.assertEqual(p.probe_out("foreground"), "Notepad")
+        # Its click still closes it.
+        left, top, right, bottom, _ = p.splash_rect()
+        xdotool("mousemove", (left + right) // 2, (top + bottom) // 2, "click", 1)
+        self.assertTrue(wait_until(lambda: os.path.exists(p.cfg), 5))

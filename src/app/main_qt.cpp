@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(QStringLiteral("Vextorin"));
   // The desktops name the windows after the menu entry, with its rocket.
-  QGuiApplication::setDesktopFileName(QStringLiteral("org.vextorin.Vextorin"));
+  QGuiApplication::setDesktopFileName(vx::qt::kDesktopId);
   if (StartedFromDesktop(argc, argv) && !EnterSettingsFolder()) return 1;
 
   vx::qt::AnsiCodecQt ansi;

@@ -41,6 +41,11 @@ void KeepOffTaskbar(QWidget& window) {
   xcb_connection_t* c = X11();
   if (!c) return;
   auto id = static_cast<xcb_window_t>(window.winId());
+  QByteArray entry = kDesktopId.toUtf8();
+  for (const char* name : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, Atom(c, name), Atom(c, "UTF8_STRING"), 8,
+                        static_cast<uint32_t>(entry.size()), entry.constData());
+  }
   xcb_atom_t state = Atom(c, "_NET_WM_STATE");
   xcb_atom_t wanted[] = {Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
                          Atom(c, "_NET_WM_STATE_SKIP_PAGER")};

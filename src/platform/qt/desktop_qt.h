@@ -7,8 +7,11 @@ namespace vx::qt {
 
 // What a desktop needs told that Qt has no call for.
 
+inline const QString kDesktopId = QStringLiteral("org.vextorin.Vextorin");
+
 // Keeps a window of ours out of the taskbar and the pager on an EWMH desktop (Openbox's
-// taskbars, tint2, LXQt): the settings window and the splash are reached from the tray.
+// taskbars, tint2, LXQt): the settings window and the splash are reached from the tray. And
+// names the menu entry it belongs to, as GNOME and Plasma look for it on X11.
 void KeepOffTaskbar(QWidget& window);
 
 // Whether the desktop can show a tray icon now: a StatusNotifierWatcher on the session bus, or

@@ -45,11 +45,14 @@ bool SplashWindowWin::Create() {
   int width = Px(look::kWidth), height = Px(look::kHeight);
   int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kSplashClass, look::kCaption, WS_POPUP, x, y, width,
-                          height, nullptr, nullptr, instance_, this);
+  // Never activated, not even by its click: what the user types at log-on goes on to the
+  // program in use.
+  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST, kSplashClass,
+                          look::kCaption, WS_POPUP, x, y, width, height, nullptr, nullptr,
+                          instance_, this);
   if (!hwnd_) return false;
   SetTimer(hwnd_, kSplashTimer, kSplashMilliseconds, nullptr);
-  ShowWindow(hwnd_, SW_SHOW);
+  ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
   UpdateWindow(hwnd_);
   return true;
 }
