@@ -1,8 +1,9 @@
 import os
+import subprocess
 
 from harness import (COMMAND1, E2ETest, IDNO, IDOK, IDYES, TEXT1, TEXT2, WM_LBUTTONDOWN,
-                     WM_MOUSEMOVE, WM_TIMER, pixel, screenshot, settled_screenshot, tray_icons,
-                     wait_until, xdotool)
+                     WM_MOUSEMOVE, WM_TIMER, env, pixel, screenshot, settled_screenshot,
+                     tray_icons, wait_until, xdotool)
 
 
 class SettingsWindowTest(E2ETest):
@@ -36,6 +37,25 @@ class SettingsWindowTest(E2ETest):
         self.assertTrue(wait_until(lambda: p.minutes() > minutes, 10), "the tick was not handled")
         self.assertTrue(p.visible())
         self.assertEqual(p.probe_out("formrect").split()[:4], rect)
+
+    def test_a_click_on_the_rocket_gives_the_shown_window_the_keyboard_back(self):
+        p = self.program(settings=b"\r\n15\r\n").start()
+        p.reveal()
+        self.assertTrue(wait_until(lambda: p.probe_out("foreground") == "VextorinForm1", 10))
+        # Another program takes the keyboard; the window stays shown behind it.
+        notepad = subprocess.Popen(["wine", "notepad"], env=env(), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: notepad.poll() is None and notepad.kill())
+        self.assertTrue(wait_until(lambda: p.probe_out("foreground") == "Notepad", 20),
+                        "notepad did not take the keyboard")
+        self.assertTrue(p.visible())
+        p.click_icon()
+        self.assertTrue(wait_until(lambda: p.probe_out("foreground") == "VextorinForm1", 10),
+                        "the click left the keyboard with notepad")
+        xdotool("type", "--delay", "20", "calc.exe")
+        self.assertTrue(wait_until(lambda: p.field_text(TEXT1) == "calc.exe", 5),
+                        "the typing did not reach the command field")
+        self.assertEqual(p.probe_out("childtext", "Notepad", "Edit"), "")
 
     def test_ok_hides_and_saves_what_was_typed(self):
         p = self.start(b"\r\n15\r\n")

@@ -102,6 +102,8 @@ class PackageTest(unittest.TestCase):
                 owner = next((o.split(":")[0] for o in owners if o), None)
                 self.assertIsNotNone(owner, "no package holds " + library)
                 self.assertIn(owner, depends)
+        # Without XWayland the program runs on Qt's Wayland platform, a package of its own.
+        self.assertEqual(fields.get("Recommends"), "qt6-wayland")
 
     def test_lintian_finds_no_error_or_warning(self):
         r = run("lintian", "--tag-display-limit", "0", self.deb, timeout=300)

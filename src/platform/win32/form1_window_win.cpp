@@ -143,7 +143,12 @@ void Form1Window::Show() {
 
 void Form1Window::ToFront() {
   // Also reached by a real mouse move that looks like the tray's click: then it is in front.
-  if (GetForegroundWindow() != hwnd_) SetForegroundWindow(hwnd_);
+  if (GetForegroundWindow() == hwnd_) return;
+  // Shown afresh, as at a reveal: Wine without a window manager moves the X keyboard focus to
+  // a frameless window only when it is mapped.
+  ShowWindow(hwnd_, SW_HIDE);
+  ShowWindow(hwnd_, SW_SHOW);
+  SetForegroundWindow(hwnd_);
 }
 
 void Form1Window::Hide() {
