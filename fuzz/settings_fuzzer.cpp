@@ -14,11 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FakePlatform fake;
   fake.files["vextorin.cfg"].bytes = before;
   vx::Form1 form(fake.platform);
-  vx::Launcher launcher(fake.platform, form.launcher());
+  vx::Launcher launcher(fake.platform, form.launcherState());
   form.SetRunner(launcher);
   form.Load();
 
-  const int16_t interval = form.launcher().IntervalMinutes;
+  const int16_t interval = form.launcherState().IntervalMinutes;
   if (interval < 1 || interval > 1440) std::abort();
   if (fake.texts[vx::Field::Text2] != std::to_wstring(interval)) std::abort();
   const std::string after = fake.FileBytes("vextorin.cfg");

@@ -155,7 +155,7 @@ intptr_t FakePlatform::Execute(uint32_t window, const char* operation, const std
   return result;
 }
 
-bool FakePlatform::StartCommandLine(const std::string& commandLine, StartShow) {
+bool FakePlatform::StartCommandLine(const std::string& commandLine) {
   log.push_back("Start(" + commandLine + ")");
   starts.emplace_back(commandLine);
   if (startResults.empty()) return true;

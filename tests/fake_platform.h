@@ -129,7 +129,7 @@ class FakePlatform : public WindowServices,
   // ShellService, ProcessService
   intptr_t Execute(uint32_t window, const char* operation, const std::string& file,
                    const char* parameters, const std::string& directory, int show) override;
-  bool StartCommandLine(const std::string& commandLine, StartShow show) override;
+  bool StartCommandLine(const std::string& commandLine) override;
   std::wstring ProgramFolder() override {
     ++programFolderCalls;
     return L"C:\\Program Files\\Vextorin";

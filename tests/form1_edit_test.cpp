@@ -84,15 +84,19 @@ TEST_F(Form1Test, FocusLeavingTheWindowChecksNothing) {
   form.Command1Click();
   EXPECT_TRUE(fake.boxes.empty());
   EXPECT_EQ(fake.texts[Field::Text2], L"abc");
+  // OK then takes the text as it stands: the file keeps it, the launcher runs on the default.
+  EXPECT_FALSE(fake.visible);
+  EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "x\r\nabc\r\n");
+  EXPECT_EQ(form.launcherState().IntervalMinutes, 15);
 }
 
 TEST_F(Form1Test, OkHidesSavesAndRestartsTheTimerWithoutLaunching) {
   Start("old\r\n5\r\n");
   TrayNotify(513);
   for (int i = 0; i < 3; ++i) Tick();  // interval 5: no launch yet
-  form.launcher().ErrorShown = true;
+  form.launcherState().ErrorShown = true;
   Type(Field::Text1, L"  new.exe  ");
-  form.launcher().ErrorShown = true;
+  form.launcherState().ErrorShown = true;
   Type(Field::Text2, L"2.5");
   fake.shellCalls.clear();
   fake.log.clear();
@@ -100,10 +104,10 @@ TEST_F(Form1Test, OkHidesSavesAndRestartsTheTimerWithoutLaunching) {
   EXPECT_THAT(fake.log, ElementsAre("Hide", "Write(vextorin.cfg.4242.tmp)",
                                     "Replace(vextorin.cfg.4242.tmp,vextorin.cfg)", "Timer1(off)",
                                     "Timer1(on)", "NotifyIcon(1)"));
-  EXPECT_EQ(form.launcher().CommandLine, L"new.exe");
-  EXPECT_EQ(form.launcher().IntervalMinutes, 2);
-  EXPECT_EQ(form.launcher().MinuteCount, 3);
-  EXPECT_TRUE(form.launcher().ErrorShown);
+  EXPECT_EQ(form.launcherState().CommandLine, L"new.exe");
+  EXPECT_EQ(form.launcherState().IntervalMinutes, 2);
+  EXPECT_EQ(form.launcherState().MinuteCount, 3);
+  EXPECT_TRUE(form.launcherState().ErrorShown);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "new.exe\r\n2.5\r\n");
   EXPECT_TRUE(fake.shellCalls.empty());
   EXPECT_EQ(TipOf(fake.trayCalls.back().second), "Vextorin (Interval: 2 minutes)");
@@ -143,7 +147,7 @@ TEST_P(PutAway, HidesWithoutSavingAndPutsTheFieldsBackToTheSettingsInUse) {
   Type(Field::Text1, L"other.exe");
   Type(Field::Text2, L"1");
   ASSERT_EQ(fake.label3, L"minute");
-  form.launcher().ErrorShown = true;
+  form.launcherState().ErrorShown = true;
   fake.log.clear();
   GetParam().act(form);
   EXPECT_FALSE(fake.visible);
@@ -156,9 +160,9 @@ TEST_P(PutAway, HidesWithoutSavingAndPutsTheFieldsBackToTheSettingsInUse) {
   EXPECT_EQ(fake.texts[Field::Text1], L"old.exe");
   EXPECT_EQ(fake.texts[Field::Text2], L"5");
   EXPECT_EQ(fake.label3, L"minutes");
-  EXPECT_FALSE(form.launcher().ErrorShown) << "the command field changed back";
-  EXPECT_EQ(form.launcher().CommandLine, L"  old.exe ");
-  EXPECT_EQ(form.launcher().IntervalMinutes, 5);
+  EXPECT_FALSE(form.launcherState().ErrorShown) << "the command field changed back";
+  EXPECT_EQ(form.launcherState().CommandLine, L"  old.exe ");
+  EXPECT_EQ(form.launcherState().IntervalMinutes, 5);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "  old.exe \r\n5\r\n");
 
   // Shown again, the window holds what is in use; the process never ended.
@@ -229,8 +233,8 @@ TEST_F(Form1Test, OkRefusesACommandTheCodePageCannotHold) {
       << "each missing character named once, and only those";
   EXPECT_TRUE(fake.visible);
   EXPECT_EQ(fake.texts[Field::Text1], typed);
-  EXPECT_EQ(form.launcher().CommandLine, L"old");
-  EXPECT_EQ(form.launcher().IntervalMinutes, 5);
+  EXPECT_EQ(form.launcherState().CommandLine, L"old");
+  EXPECT_EQ(form.launcherState().IntervalMinutes, 5);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "old\r\n5\r\n");
   EXPECT_TRUE(fake.timer1Enabled);
 
@@ -250,7 +254,7 @@ TEST_F(Form1Test, FailedSaveAfterOkIsReportedAndTheValuesStay) {
   EXPECT_EQ(fake.boxes[0].style, 48);
   EXPECT_NE(fake.boxes[0].prompt.find(L"vextorin.cfg"), std::wstring::npos);
   EXPECT_NE(fake.boxes[0].prompt.find(L"The disk is full."), std::wstring::npos);
-  EXPECT_EQ(form.launcher().CommandLine, L"new.exe");
+  EXPECT_EQ(form.launcherState().CommandLine, L"new.exe");
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "old\r\n5\r\n");
   EXPECT_TRUE(fake.timer1Enabled);
 }

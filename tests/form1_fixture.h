@@ -13,7 +13,7 @@ namespace vx::test {
 
 class Form1Test : public ::testing::Test {
  protected:
-  Form1Test() : form(fake.platform), runner(fake.platform, form.launcher()) {
+  Form1Test() : form(fake.platform), runner(fake.platform, form.launcherState()) {
     form.SetRunner(runner);
     fake.onActivate = [this] { form.Activate(); };
   }

@@ -111,7 +111,7 @@ TEST_F(Form1Test, OkOnAReadOnlyFileIsReported) {
   form.Command1Click();
   ASSERT_EQ(fake.boxes.size(), 1u);
   EXPECT_NE(fake.boxes[0].prompt.find(L"Access is denied."), std::wstring::npos);
-  EXPECT_EQ(form.launcher().IntervalMinutes, 7);
+  EXPECT_EQ(form.launcherState().IntervalMinutes, 7);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "old\r\n5\r\n");
   EXPECT_FALSE(fake.HasFile("vextorin.cfg.4242.tmp"));
 }

@@ -9,10 +9,10 @@ using test::FakePlatform;
 
 class LauncherTest : public test::Form1Test {
  protected:
-  LauncherState& launcher() { return form.launcher(); }
+  LauncherState& state() { return form.launcherState(); }
   void Use(std::wstring command, int16_t interval) {
-    launcher().CommandLine = std::move(command);
-    launcher().IntervalMinutes = interval;
+    state().CommandLine = std::move(command);
+    state().IntervalMinutes = interval;
   }
 };
 
@@ -20,7 +20,7 @@ TEST_F(LauncherTest, EmptyCommandOnlyResetsTheCount) {
   Use(L"", 2);
   Tick();
   Tick();
-  EXPECT_EQ(launcher().MinuteCount, 0);
+  EXPECT_EQ(state().MinuteCount, 0);
   EXPECT_TRUE(fake.shellCalls.empty());
   EXPECT_TRUE(fake.starts.empty());
   EXPECT_TRUE(fake.boxes.empty());
@@ -34,7 +34,7 @@ TEST_F(LauncherTest, SpacesAreACommand) {
 
 TEST_F(LauncherTest, ShellOpensTheCommandMinimizedInTheProgramFolder) {
   Use(L"C:\\docs\\r\u00e9sum\u00e9.txt", 1);
-  launcher().ErrorShown = true;
+  state().ErrorShown = true;
   runner.RunCommand();
   ASSERT_EQ(fake.shellCalls.size(), 1u);
   const test::ShellCall& call = fake.shellCalls[0];
@@ -45,17 +45,17 @@ TEST_F(LauncherTest, ShellOpensTheCommandMinimizedInTheProgramFolder) {
   EXPECT_EQ(call.directory, "C:\\Program Files\\Vextorin");
   EXPECT_EQ(call.show, 6);
   EXPECT_TRUE(fake.starts.empty());
-  EXPECT_FALSE(launcher().ErrorShown);
+  EXPECT_FALSE(state().ErrorShown);
 }
 
 TEST_F(LauncherTest, NotFoundFallsBackToTheCommandLine) {
   Use(L"ping -n 1 localhost", 1);
-  launcher().ErrorShown = true;
+  state().ErrorShown = true;
   fake.shellResults = {2};
   runner.RunCommand();
   EXPECT_EQ(fake.starts, std::vector<std::string>{"ping -n 1 localhost"});
   EXPECT_TRUE(fake.boxes.empty());
-  EXPECT_FALSE(launcher().ErrorShown);
+  EXPECT_FALSE(state().ErrorShown);
 }
 
 struct BoxedCase {
@@ -112,14 +112,14 @@ TEST_F(LauncherTest, OtherShellErrorsAreToldOnceWithoutACommandLineStart) {
     SCOPED_TRACE(code);
     fake.boxes.clear();
     Use(L"x", 1);
-    launcher().ErrorShown = false;
+    state().ErrorShown = false;
     fake.shellResults = {code, code};
     runner.RunCommand();
     runner.RunCommand();
     EXPECT_TRUE(fake.starts.empty());
     ASSERT_EQ(fake.boxes.size(), 1u);
     EXPECT_EQ(fake.boxes[0].prompt, L"Could not run : \"x\"");
-    EXPECT_TRUE(launcher().ErrorShown);
+    EXPECT_TRUE(state().ErrorShown);
   }
 }
 
@@ -135,7 +135,7 @@ TEST_F(LauncherTest, FailureIsReportedOncePerCommand) {
   EXPECT_EQ(fake.boxes[0].prompt, L"Could not run : \"nosuch.exe\"");
   EXPECT_EQ(fake.boxes[0].style, 48);
   EXPECT_EQ(fake.boxes[0].title, L"Vextorin Error");
-  EXPECT_TRUE(launcher().ErrorShown);
+  EXPECT_TRUE(state().ErrorShown);
   failAgain();
   Tick();
   EXPECT_EQ(fake.boxes.size(), 1u);
@@ -148,7 +148,7 @@ TEST_F(LauncherTest, FailureIsReportedOncePerCommand) {
 
   // So does one success in between.
   Tick();
-  EXPECT_FALSE(launcher().ErrorShown);
+  EXPECT_FALSE(state().ErrorShown);
   failAgain();
   Tick();
   EXPECT_EQ(fake.boxes.size(), 3u);
@@ -169,10 +169,11 @@ TEST_F(LauncherTest, FailingTicksWhileTheBoxIsOpenAddNoSecondBox) {
   EXPECT_EQ(fake.boxes.size(), 1u);
   EXPECT_EQ(fake.maxOpenBoxes, 1);
   EXPECT_EQ(fake.starts.size(), 31u) << "launches go on while the box is open";
-  EXPECT_TRUE(launcher().ErrorShown);
+  EXPECT_TRUE(state().ErrorShown);
 }
 
-TEST_F(LauncherTest, LaunchesEveryIntervalTicks) {
+// The launcher alone, on a state of its own: no window in between.
+TEST(Launcher, LaunchesEveryIntervalTicks) {
   struct Case {
     int16_t interval;
     int ticks;
@@ -204,10 +205,10 @@ TEST_F(LauncherTest, LoweringTheIntervalBelowTheCountLaunchesOnTheNextTick) {
   Use(L"x", 10);
   for (int i = 0; i < 5; ++i) Tick();
   EXPECT_TRUE(fake.shellCalls.empty());
-  launcher().IntervalMinutes = 3;
+  state().IntervalMinutes = 3;
   Tick();
   EXPECT_EQ(fake.shellCalls.size(), 1u);
-  EXPECT_EQ(launcher().MinuteCount, 0);
+  EXPECT_EQ(state().MinuteCount, 0);
 }
 
 }  // namespace

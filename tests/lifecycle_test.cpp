@@ -51,7 +51,7 @@ TEST_F(Form1Test, StartUpThatCannotWriteSaysSoOnceAfterTheIconIsUp) {
   EXPECT_NE(fake.boxes[0].prompt.find(L"Access is denied."), std::wstring::npos);
   EXPECT_NE(fake.boxes[0].prompt.find(L"Could not write"), std::wstring::npos);
   EXPECT_EQ(fake.log.back(), "MessageBox(48,Vextorin)");
-  EXPECT_EQ(form.launcher().IntervalMinutes, 15);
+  EXPECT_EQ(form.launcherState().IntervalMinutes, 15);
 }
 
 TEST_F(Form1Test, StartUpWithALockedFileSaysItWasLeftAlone) {

@@ -13,6 +13,11 @@ using test::FakePlatform;
 
 constexpr char kDefaults[] = "\r\n15\r\n";
 
+// What a start runs on when the file could not be used: an empty command and 15 minutes.
+bool OnDefaults(const LoadedSettings& s) {
+  return s.commandLine.empty() && s.text1.empty() && s.text2 == L"15" && s.intervalMinutes == 15;
+}
+
 LoadedSettings LoadFrom(FakePlatform& fake) {
   return LoadSettings(fake, fake, fake.texts[Field::Text1], fake.texts[Field::Text2]);
 }
@@ -31,7 +36,6 @@ TEST_P(SettingsReader, ReadsWithoutRewriting) {
   FakePlatform fake;
   fake.files["vextorin.cfg"].bytes = c.bytes;
   LoadedSettings s = LoadFrom(fake);
-  EXPECT_FALSE(s.recovered);
   EXPECT_EQ(s.commandLine, c.commandLine);
   EXPECT_EQ(s.text1, c.text1);
   EXPECT_EQ(s.text2, c.text2);
@@ -74,7 +78,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingsFile, MissingFileIsCreatedFromTheFieldsAndRead) {
   FakePlatform fake;
   LoadedSettings s = LoadFrom(fake);
-  EXPECT_FALSE(s.recovered);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), kDefaults);
   EXPECT_EQ(s.intervalMinutes, 15);
   EXPECT_EQ(s.text2, L"15");
@@ -136,7 +139,6 @@ TEST(SettingsFile, KilledWhileSavingLeavesOldOrNew) {
     fake.killAt.clear();
     fake.processId = 4243;
     LoadedSettings next = LoadFrom(fake);
-    EXPECT_FALSE(next.recovered);
     EXPECT_FALSE(fake.HasFile("vextorin.cfg.bak"));
     ASSERT_TRUE(SaveSettings(fake, fake, L"later.exe", L"3").ok);
     EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "later.exe\r\n3\r\n");
@@ -158,7 +160,7 @@ TEST_P(UnreadableFile, RecoversWithBackup) {
   fake.files["vextorin.cfg"].bytes = GetParam().bytes;
   fake.files["vextorin.cfg.bak"].bytes = "an older backup";
   LoadedSettings s = LoadFrom(fake);
-  EXPECT_TRUE(s.recovered);
+  EXPECT_TRUE(OnDefaults(s));
   EXPECT_FALSE(s.failure);
   EXPECT_EQ(s.commandLine, L"");
   EXPECT_EQ(s.text1, L"");
@@ -183,7 +185,6 @@ TEST(SettingsFile, LineLengthLimitAppliesToTheTwoLinesRead) {
   std::string command(32767, 'x');
   fake.files["vextorin.cfg"].bytes = command + "\r\n5\r\n" + std::string(40000, 'y');
   LoadedSettings s = LoadFrom(fake);
-  EXPECT_FALSE(s.recovered);
   EXPECT_EQ(s.commandLine.size(), 32767u);
   EXPECT_TRUE(fake.writes.empty());
 }
@@ -193,7 +194,6 @@ TEST(SettingsFile, BigFileWithGoodLinesIsReadOnlyAsFarAsTheLinesCanReach) {
   std::string bytes = "calc\r\n5\r\n" + std::string(size_t{8} << 20, 'y');
   fake.files["vextorin.cfg"].bytes = bytes;
   LoadedSettings s = LoadFrom(fake);
-  EXPECT_FALSE(s.recovered);
   EXPECT_EQ(s.commandLine, L"calc");
   EXPECT_EQ(s.intervalMinutes, 5);
   EXPECT_EQ(fake.largestRead, kSettingsReadLimit);
@@ -209,7 +209,7 @@ TEST(SettingsFile, SecondLineRunningPastTheReadLimitIsUnreadable) {
   std::string bytes = "calc\r\n" + std::string(kSettingsReadLimit, '5');
   fake.files["vextorin.cfg"].bytes = bytes;
   LoadedSettings s = LoadFrom(fake);
-  EXPECT_TRUE(s.recovered);
+  EXPECT_TRUE(OnDefaults(s));
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), kDefaults);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg.bak"), bytes);
 }
@@ -240,7 +240,7 @@ TEST(SettingsFile, FolderInTheWayRunsOnDefaultsAndSaysWhy) {
   FakePlatform fake;
   fake.files["vextorin.cfg"].kind = FileKind::Folder;
   LoadedSettings s = LoadFrom(fake);
-  EXPECT_TRUE(s.recovered);
+  EXPECT_TRUE(OnDefaults(s));
   ASSERT_TRUE(s.failure);
   EXPECT_EQ(*s.failure, L"Access is denied.");
   EXPECT_FALSE(s.fileLeftAlone);
@@ -253,7 +253,7 @@ TEST(SettingsFile, LockedFileIsNeitherReadNorOverwritten) {
   FakePlatform fake;
   fake.files["vextorin.cfg"] = {"mine\r\n5\r\n", FileKind::Ordinary, true};
   LoadedSettings s = LoadFrom(fake);
-  EXPECT_TRUE(s.recovered);
+  EXPECT_TRUE(OnDefaults(s));
   EXPECT_TRUE(s.failure);
   EXPECT_TRUE(s.fileLeftAlone);
   EXPECT_EQ(s.intervalMinutes, 15);
@@ -266,7 +266,7 @@ TEST(SettingsFile, BackupThatCannotBeMadeLeavesTheFileAlone) {
   fake.files["vextorin.cfg"].bytes = "only one line";
   fake.failures["rename:vextorin.cfg.bak"] = L"The disk is full.";
   LoadedSettings s = LoadFrom(fake);
-  EXPECT_TRUE(s.recovered);
+  EXPECT_TRUE(OnDefaults(s));
   ASSERT_TRUE(s.failure);
   EXPECT_TRUE(s.fileLeftAlone);
   EXPECT_EQ(fake.FileBytes("vextorin.cfg"), "only one line");
@@ -357,7 +357,7 @@ TEST(SettingsFile, BytesThatAreNoTextAreKeptNotRewritten) {
     FakePlatform fake;
     fake.files["vextorin.cfg"].bytes = bytes;
     LoadedSettings s = LoadFrom(fake);
-    EXPECT_TRUE(s.recovered);
+    EXPECT_TRUE(OnDefaults(s));
     EXPECT_EQ(s.commandLine, L"");
     EXPECT_EQ(fake.FileBytes("vextorin.cfg.bak"), bytes);
     EXPECT_EQ(fake.FileBytes("vextorin.cfg"), kDefaults);

@@ -35,8 +35,7 @@ void Launcher::RunCommand() {
       p_.shell.Execute(p_.window.NativeHandle(), "open", command, nullptr, folder_, kSwMinimize);
   // Only "not found" may be a command line; any other failure is told like that one's.
   bool started = result > kShellSucceededAbove;
-  if (result == kSeErrFnf)
-    started = p_.process.StartCommandLine(command, StartShow::MinimizedNoFocus);
+  if (result == kSeErrFnf) started = p_.process.StartCommandLine(command);
   if (started) {
     s_.ErrorShown = false;
     return;

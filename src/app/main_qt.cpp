@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
                                                   [&window] { window.TrayHostAppeared(); }});
   vx::Platform platform{window, files, shell, process, tray, ansi};
   vx::Form1 form(platform);
-  vx::Launcher launcher(platform, form.launcher());
+  vx::Launcher launcher(platform, form.launcherState());
   form.SetRunner(launcher);
 
   // A copy already running in this folder shows its window instead of a second copy starting.

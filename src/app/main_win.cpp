@@ -34,7 +34,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   vx::win::Form1Window window(instance, VEXTORIN_MINUTE_MS);
   vx::Platform platform{window, files, shell, process, tray, ansi};
   vx::Form1 form(platform);
-  vx::Launcher launcher(platform, form.launcher());
+  vx::Launcher launcher(platform, form.launcherState());
   form.SetRunner(launcher);
 
   // A copy already running in this folder shows its window instead of a second copy starting.

@@ -78,13 +78,12 @@ class ShellService {
                            const char* parameters, const std::string& directory, int show) = 0;
 };
 
-enum class StartShow { MinimizedNoFocus };
-
 class ProcessService {
  public:
   virtual ~ProcessService() = default;
-  // Starts the program the command line names, the rest of the line being its arguments.
-  virtual bool StartCommandLine(const std::string& commandLine, StartShow show) = 0;
+  // Starts the program the command line names, the rest of the line being its arguments,
+  // minimised and without the keyboard.
+  virtual bool StartCommandLine(const std::string& commandLine) = 0;
   virtual std::wstring ProgramFolder() = 0;
 };
 
@@ -110,7 +109,9 @@ struct GradientBand {
 inline constexpr int kBoxWarning = 48;
 inline constexpr int kBoxInformation = 64;
 inline constexpr int kBoxQuestionYesNoDefaultNo = 292;
+inline constexpr int kBoxOk = 1;
 inline constexpr int kBoxYes = 6;
+inline constexpr int kBoxNo = 7;
 
 inline constexpr int kHwndTopmost = -1;
 inline constexpr int kHwndNotopmost = -2;

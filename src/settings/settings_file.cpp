@@ -105,7 +105,8 @@ LoadedSettings LoadSettings(FileService& files, AnsiCodec& ansi, std::wstring_vi
         if (command.size() <= kMaxLineLength && intervalText.size() <= kMaxLineLength) {
           result.commandLine = std::move(command);
           result.text1 = TrimSpaces(result.commandLine);
-          result.intervalMinutes = ConvertIntervalText(intervalText).value_or(15);
+          result.intervalMinutes =
+              ConvertIntervalText(intervalText).value_or(kDefaultIntervalMinutes);
           result.text2 = DecimalText(result.intervalMinutes);
           return result;
         }
@@ -118,8 +119,7 @@ LoadedSettings LoadSettings(FileService& files, AnsiCodec& ansi, std::wstring_vi
     }
   }
 
-  result.recovered = true;
-  result.text2 = L"15";
+  result.text2 = kDefaultIntervalText;
   // A save that has failed once is not tried again.
   if (problem.ok) problem = SaveSettings(files, ansi, result.text1, result.text2);
   if (!problem.ok) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/minutes.h"
 #include "platform/services.h"
 
 namespace vx {
@@ -27,8 +28,7 @@ struct LoadedSettings {
   std::wstring commandLine;  // line 1 as read, spaces kept
   std::wstring text1;
   std::wstring text2;
-  int16_t intervalMinutes = 15;
-  bool recovered = false;
+  int16_t intervalMinutes = kDefaultIntervalMinutes;
   // Set, with the system's reason, when the program runs on the defaults without having
   // written them: the file could not be written, or it was left alone because its bytes
   // could not be kept.

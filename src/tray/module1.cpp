@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/decimal.h"
+#include "platform/minutes.h"
 
 namespace vx {
 namespace {
@@ -16,13 +17,14 @@ constexpr size_t kTipOffset = 24;
 }  // namespace
 
 std::wstring TrayTip(int16_t intervalMinutes) {
-  return L"Vextorin (Interval: " + DecimalText(intervalMinutes) +
-         (intervalMinutes == 1 ? L" minute)" : L" minutes)");
+  return L"Vextorin (Interval: " + DecimalText(intervalMinutes) + L" " +
+         std::wstring(MinuteWord(intervalMinutes)) + L")";
 }
 
 std::wstring IntervalLine(int16_t intervalMinutes) {
-  if (intervalMinutes == 1) return L"Every minute";
-  return L"Every " + DecimalText(intervalMinutes) + L" minutes";
+  if (intervalMinutes == 1) return L"Every " + std::wstring(MinuteWord(1));
+  return L"Every " + DecimalText(intervalMinutes) + L" " +
+         std::wstring(MinuteWord(intervalMinutes));
 }
 
 std::string TipOf(const TrayRecord& record) {

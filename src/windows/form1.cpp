@@ -54,7 +54,7 @@ std::vector<GradientBand> GradientBands(int screenWidthTwips) {
 }
 
 std::wstring UnitLabel(std::wstring_view intervalText) {
-  return intervalText == L"1" ? L"minute" : L"minutes";
+  return std::wstring(MinuteWord(intervalText == L"1" ? 1 : 0));
 }
 
 Form1::Form1(Platform& platform) : p_(platform), module1_(platform.tray, platform.ansi) {}
@@ -75,7 +75,7 @@ void Form1::Reveal() {
     p_.window.ToFront();
     return;
   }
-  p_.window.SetLabel3(launcher_.IntervalMinutes == 1 ? L"minute" : L"minutes");
+  p_.window.SetLabel3(MinuteWord(launcher_.IntervalMinutes));
   p_.window.Show();
   p_.window.SetWindowPos(kHwndTopmost, 0, 0, 0, 0, kSwpNosizeNomove);
 }
@@ -114,7 +114,7 @@ void Form1::Command1Click() {
   std::wstring intervalText = p_.window.Text(Field::Text2);
   KeepTextsInUse(p_.window.Text(Field::Text1), intervalText);
   int16_t before = launcher_.IntervalMinutes;
-  launcher_.IntervalMinutes = ConvertIntervalText(intervalText).value_or(15);
+  launcher_.IntervalMinutes = ConvertIntervalText(intervalText).value_or(kDefaultIntervalMinutes);
   p_.window.Hide();
   IoResult saved = SaveSettings(p_.files, p_.ansi, p_.window.Text(Field::Text1), intervalText);
   p_.window.EnableTimer1(false);
@@ -161,7 +161,7 @@ void Form1::Text2Change() { p_.window.SetLabel3(UnitLabel(p_.window.Text(Field::
 bool Form1::Text2Validate() {
   if (IsIntervalText(p_.window.Text(Field::Text2))) return true;
   BoxOnTop(L"Value for interval must be between 1 and 1440", kBoxWarning, L"Invalid Interval");
-  SetField(Field::Text2, L"15");
+  SetField(Field::Text2, kDefaultIntervalText);
   return false;
 }
 

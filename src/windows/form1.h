@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/minutes.h"
 #include "platform/services.h"
 #include "tray/module1.h"
 #include "windows/launcher_state.h"
@@ -20,6 +21,7 @@ extern const wchar_t kContact[];
 // Bands of the settings window's background for a screen `screenWidthTwips` wide.
 std::vector<GradientBand> GradientBands(int screenWidthTwips);
 
+// The unit label for the interval field's text: only the exact text "1" is one minute.
 std::wstring UnitLabel(std::wstring_view intervalText);
 
 // The settings window: owner of the launcher state, the tray icon and the minute timer.
@@ -63,7 +65,7 @@ class Form1 final : public ShowRequests {
   void TaskbarCreated();
   void TrayRetryTimer();
 
-  LauncherState& launcher() { return launcher_; }
+  LauncherState& launcherState() { return launcher_; }
   Module1& module1() { return module1_; }
   bool ScaleIsPixels() const { return scalePixels_; }
 
@@ -88,7 +90,8 @@ class Form1 final : public ShowRequests {
   bool loaded_ = false;
   bool showRequested_ = false;  // asked for while loading
   bool validatePending_ = false;
-  std::wstring text1InUse_, text2InUse_ = L"15";  // what the fields held at the last load or OK
+  std::wstring text1InUse_,
+      text2InUse_ = kDefaultIntervalText;  // what the fields held at the last load or OK
 };
 
 }  // namespace vx

@@ -84,7 +84,7 @@ TEST_P(LineEndings, ReadTwoLines) {
   LoadedSettings s = LoadSettings(files, codec, L"", L"15");
   EXPECT_EQ(s.commandLine, c.command);
   EXPECT_EQ(s.intervalMinutes, c.interval);
-  EXPECT_FALSE(s.recovered);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("vextorin.cfg.bak"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,7 +130,7 @@ TEST_F(FileServiceQtTest, UnusableSettingsAreKeptAsideOrLeftAlone) {
   FileServiceQt files(codec);
   Spit(Path("vextorin.cfg"), "calc only\n");
   LoadedSettings oneLine = LoadSettings(files, codec, L"", L"15");
-  EXPECT_TRUE(oneLine.recovered);
+  EXPECT_EQ(oneLine.text2, L"15");
   EXPECT_FALSE(oneLine.failure.has_value());
   EXPECT_EQ(Slurp(Path("vextorin.cfg.bak")), "calc only\n");
   EXPECT_EQ(Slurp(Path("vextorin.cfg")), "\r\n15\r\n");
@@ -234,8 +234,8 @@ TEST_F(FileServiceQtTest, FileThatIsNotUtf8IsKeptAsideByteForByte) {
   FileServiceQt files(codec);
   Spit(Path("vextorin.cfg"), "caf\xe9.sh\r\n5\r\n");
   LoadedSettings s = LoadSettings(files, codec, L"", L"15");
-  EXPECT_TRUE(s.recovered);
   EXPECT_EQ(s.commandLine, L"");
+  EXPECT_EQ(s.intervalMinutes, 15);
   EXPECT_EQ(Slurp(Path("vextorin.cfg.bak")), "caf\xe9.sh\r\n5\r\n");
   EXPECT_EQ(Slurp(Path("vextorin.cfg")), "\r\n15\r\n");
 }

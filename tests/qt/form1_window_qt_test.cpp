@@ -87,7 +87,7 @@ class Form1WindowTest : public test::InFolder {
                     {[this] { window_.TrayActivated(); }, [this] { window_.QuitAsked(); }, [] {}}};
   Platform platform_{window_, files_, shell_, process_, tray_, ansi_};
   Form1 form_{platform_};
-  Launcher launcher_{platform_, form_.launcher()};
+  Launcher launcher_{platform_, form_.launcherState()};
 };
 
 TEST_F(Form1WindowTest, RevealShowsTheBorderlessTopmostWindowCentredWithItsGradient) {
@@ -151,20 +151,20 @@ TEST_F(Form1WindowTest, LabelsFieldsAndGlyphKeepToTheirPlaces) {
 // Texts the program sets raise no Change here, before the controls exist or after: Form1 raises
 // its own, once. What the user types does.
 TEST_F(Form1WindowTest, TextsSetByTheProgramRaiseNoChangeAndShowAtTheReveal) {
-  form_.launcher().ErrorShown = true;
+  form_.launcherState().ErrorShown = true;
   window_.SetText(Field::Text1, L"  xterm  ");
   window_.SetText(Field::Text2, L"1");
   EXPECT_EQ(window_.Text(Field::Text2), L"1");
-  form_.launcher().IntervalMinutes = 1;
+  form_.launcherState().IntervalMinutes = 1;
   Reveal();
   EXPECT_EQ(window_.text1()->text(), "  xterm  ");
   EXPECT_EQ(window_.text2()->text(), "1");
   EXPECT_EQ(window_.label(3)->text(), "minute");
   window_.SetText(Field::Text1, L"other");
-  EXPECT_TRUE(form_.launcher().ErrorShown) << "a Change for a text set by the program";
+  EXPECT_TRUE(form_.launcherState().ErrorShown) << "a Change for a text set by the program";
   window_.text1()->setFocus();
   QTest::keyClick(window_.text1(), Qt::Key_X);
-  EXPECT_FALSE(form_.launcher().ErrorShown) << "no Change for a typed key";
+  EXPECT_FALSE(form_.launcherState().ErrorShown) << "no Change for a typed key";
 }
 
 TEST_F(Form1WindowTest, UnitLabelFollowsTheTypedInterval) {
@@ -208,8 +208,8 @@ TEST_F(Form1WindowTest, EnterInTheCommandFieldIsOkAndInTheIntervalFieldNothing) 
   QTest::keyClick(window_.text1(), Qt::Key_Return);
   EXPECT_FALSE(window_.isVisible());
   EXPECT_EQ(Cfg(), "xterm -e top\r\n2.5\r\n");
-  EXPECT_EQ(form_.launcher().CommandLine, L"xterm -e top");
-  EXPECT_EQ(form_.launcher().IntervalMinutes, 2);
+  EXPECT_EQ(form_.launcherState().CommandLine, L"xterm -e top");
+  EXPECT_EQ(form_.launcherState().IntervalMinutes, 2);
   EXPECT_EQ(tray_.icon()->toolTip(), "Vextorin (Interval: 2 minutes)");
   // And it comes back on the next click, with what was saved. (Focus is left out here: the
   // X server gives it only for a newer user event than the last, and these events are
@@ -243,7 +243,7 @@ TEST_F(Form1WindowTest, AboutAndQuitBoxes) {
 }
 
 TEST_F(Form1WindowTest, FailedCommandIsReportedOncePerCommand) {
-  form_.launcher().CommandLine = L"no_such_program_here --flag";
+  form_.launcherState().CommandLine = L"no_such_program_here --flag";
   BoxSeen box;
   AnswerNextBox(box, QMessageBox::Ok);
   launcher_.RunCommand();

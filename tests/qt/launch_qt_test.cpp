@@ -128,11 +128,11 @@ TEST_F(ShellOpen, BareWordPathFindsIsAProgramNotALocalFile) {
   ASSERT_EQ(::mkdir(Path("vxfolder").c_str(), 0755), 0);
   ProcessServiceQt process;
   EXPECT_EQ(Open("vxtool"), kShellNotFound);
-  EXPECT_TRUE(process.StartCommandLine("vxtool", StartShow::MinimizedNoFocus));
+  EXPECT_TRUE(process.StartCommandLine("vxtool"));
   EXPECT_EQ(WaitForFile(marks), "path\n");
   ::unlink(marks.c_str());
   EXPECT_EQ(Open("vxfolder"), kShellNotFound);
-  EXPECT_TRUE(process.StartCommandLine("vxfolder", StartShow::MinimizedNoFocus));
+  EXPECT_TRUE(process.StartCommandLine("vxfolder"));
   EXPECT_EQ(WaitForFile(marks), "path folder\n");
   EXPECT_EQ(Slurp(Path("opened")), "") << "the folder was opened";
   // A local program is still reached by its path.
@@ -146,7 +146,7 @@ TEST_F(ShellOpen, ScriptWithoutInterpreterLineFailsToStart) {
   EXPECT_LE(result, 32);
   EXPECT_NE(result, kShellNotFound) << "it exists: no command-line start";
   ProcessServiceQt process;
-  EXPECT_FALSE(process.StartCommandLine("./job.sh", StartShow::MinimizedNoFocus));
+  EXPECT_FALSE(process.StartCommandLine("./job.sh"));
 }
 
 using CommandLineStart = InFolder;
@@ -157,18 +157,17 @@ TEST_F(CommandLineStart, StartsTheSplitLineInTheCurrentFolder) {
   ProcessServiceQt process;
   std::string out = Path("out");
   ASSERT_NE(QCoreApplication::applicationDirPath(), dir_.path());
-  EXPECT_TRUE(process.StartCommandLine(
-      "sh -c 'pwd > \"$1\"; echo \"$2\" >> \"$1\"' x '" + out + "' \"two  words $HOME\"",
-      StartShow::MinimizedNoFocus));
+  EXPECT_TRUE(process.StartCommandLine("sh -c 'pwd > \"$1\"; echo \"$2\" >> \"$1\"' x '" + out +
+                                       "' \"two  words $HOME\""));
   EXPECT_EQ(WaitForFile(out), dir_.path().toStdString() + "\ntwo  words $HOME\n");
-  EXPECT_TRUE(process.StartCommandLine("touch launched-here", StartShow::MinimizedNoFocus));
+  EXPECT_TRUE(process.StartCommandLine("touch launched-here"));
   EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(dir_.filePath("launched-here")); }));
 }
 
 TEST_F(CommandLineStart, NothingToStartFails) {
   ProcessServiceQt process;
   for (const char* line : {"", "   ", "no_such_program_anywhere --x", "sh -c 'unclosed"}) {
-    EXPECT_FALSE(process.StartCommandLine(line, StartShow::MinimizedNoFocus)) << line;
+    EXPECT_FALSE(process.StartCommandLine(line)) << line;
   }
 }
 

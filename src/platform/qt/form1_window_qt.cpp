@@ -277,9 +277,9 @@ int Form1Window::ShowMessageBox(std::wstring_view prompt, int style, std::wstrin
     case QMessageBox::Yes:
       return kBoxYes;
     case QMessageBox::No:
-      return 7;
+      return kBoxNo;
     default:
-      return 1;
+      return kBoxOk;
   }
 }
 

@@ -99,9 +99,10 @@ class Form1Window final : public QWidget, public WindowServices {
   QLabel *label1_ = nullptr, *label2_ = nullptr, *label3_ = nullptr, *label7_ = nullptr;
   QLabel* image1_ = nullptr;
   QTimer timer1_, trayRetry_;
-  QPixmap surface_;                       // the persistent background
-  std::wstring texts_[2] = {L"", L"15"};  // the fields' texts before the controls are made
-  std::wstring label3Caption_ = L"minutes";
+  QPixmap surface_;  // the persistent background
+  // The fields' texts and the unit before the controls are made.
+  std::wstring texts_[2] = {L"", kDefaultIntervalText};
+  std::wstring label3Caption_ = UnitLabel(kDefaultIntervalText);
   bool shownOnce_ = false;
   bool painting_ = false;
   std::unique_ptr<SplashWindowQt> splash_;

@@ -90,7 +90,7 @@ intptr_t ShellServiceQt::Execute(uint32_t, const char*, const std::string& file,
   return kShellNotFound;
 }
 
-bool ProcessServiceQt::StartCommandLine(const std::string& commandLine, StartShow) {
+bool ProcessServiceQt::StartCommandLine(const std::string& commandLine) {
   auto words = SplitCommandLine(commandLine);
   if (!words || words->empty()) return false;
   QStringList arguments;

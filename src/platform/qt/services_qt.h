@@ -65,7 +65,7 @@ class ShellServiceQt final : public ShellService {
 
 class ProcessServiceQt final : public ProcessService {
  public:
-  bool StartCommandLine(const std::string& commandLine, StartShow show) override;
+  bool StartCommandLine(const std::string& commandLine) override;
   std::wstring ProgramFolder() override;
 };
 

@@ -31,9 +31,8 @@ void Form1Window::PrepareLook() {
     return TextRoom{label.caption.c_str(), Px(right) - Px(label.box.left) - gap,
                     Px(bottom) - Px(label.box.top)};
   };
-  // "minutes" is the longer of the two captions the unit label can show.
   Label unit = label3_;
-  unit.caption = UnitLabel(L"15");
+  unit.caption = kLongerMinuteWord;
   WindowDc dc(hwnd_);
   labelFont_.Reset(MakeFittingFont(dc.get(), look::kLabelFace, dpi_,
                                    {room(label1_, look::kLabel7.left, look::kText1.top),

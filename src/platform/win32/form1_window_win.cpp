@@ -59,7 +59,8 @@ bool Form1Window::Create(Form1& form) {
 
   label1_ = {look::kLabel1Caption, look::kLabel1, nullptr, look::kLabelColor, {}, nullptr};
   label2_ = {look::kLabel2Caption, look::kLabel2, nullptr, look::kLabelColor, {}, nullptr};
-  label3_ = {UnitLabel(L"15"), look::kLabel3, nullptr, look::kLabelColor, {}, nullptr};
+  label3_ = {
+      UnitLabel(kDefaultIntervalText), look::kLabel3, nullptr, look::kLabelColor, {}, nullptr};
   label7_ = {kCredit, look::kLabel7, nullptr, look::kCreditColor, {}, nullptr};
   image1_ = PxRect(look::kImage1);
 
@@ -68,8 +69,8 @@ bool Form1Window::Create(Form1& form) {
   MakeLabel(label1_, kLabel1Id);
   text1_ = MakeChild(L"EDIT", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kText1Id, look::kText1);
   MakeLabel(label2_, kLabel2Id);
-  text2_ = MakeChild(L"EDIT", L"15", WS_TABSTOP | WS_BORDER | ES_CENTER | ES_AUTOHSCROLL, kText2Id,
-                     look::kText2);
+  text2_ = MakeChild(L"EDIT", kDefaultIntervalText,
+                     WS_TABSTOP | WS_BORDER | ES_CENTER | ES_AUTOHSCROLL, kText2Id, look::kText2);
   SendMessageW(text2_, EM_SETLIMITTEXT, look::kText2MaxLength, 0);
   MakeLabel(label3_, kLabel3Id);
   command1_ = MakeChild(L"BUTTON", look::kCommand1Caption, WS_TABSTOP | BS_PUSHBUTTON, kCommand1Id,

@@ -237,7 +237,7 @@ intptr_t ShellServiceWin::Execute(uint32_t window, const char* operation, const 
   return reinterpret_cast<intptr_t>(result);
 }
 
-bool ProcessServiceWin::StartCommandLine(const std::string& commandLine, StartShow) {
+bool ProcessServiceWin::StartCommandLine(const std::string& commandLine) {
   // The system takes at most 32,767 characters with the terminator; say no before it does.
   int wide = MultiByteToWideChar(CP_ACP, 0, commandLine.data(),
                                  static_cast<int>(std::min<size_t>(commandLine.size(), 1u << 20)),

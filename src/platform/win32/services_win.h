@@ -52,7 +52,7 @@ class ShellServiceWin final : public ShellService {
 
 class ProcessServiceWin final : public ProcessService {
  public:
-  bool StartCommandLine(const std::string& commandLine, StartShow show) override;
+  bool StartCommandLine(const std::string& commandLine) override;
   std::wstring ProgramFolder() override;
 };
 
