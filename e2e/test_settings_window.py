@@ -1,9 +1,14 @@
 import os
 import subprocess
 
-from harness import (COMMAND1, E2ETest, IDNO, IDOK, IDYES, TEXT1, TEXT2, WM_LBUTTONDOWN,
+from harness import (COMMAND1, E2ETest, FORM_TITLE, IDNO, IDOK, IDYES, TEXT1, TEXT2, WM_LBUTTONDOWN,
                      WM_MOUSEMOVE, WM_TIMER, env, pixel, screenshot, settled_screenshot,
                      tray_icons, wait_until, xdotool)
+
+
+def x_focus():
+    return subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], env=env(),
+                          capture_output=True, text=True).stdout.strip()
 
 
 class SettingsWindowTest(E2ETest):
@@ -49,9 +54,15 @@ class SettingsWindowTest(E2ETest):
         self.assertTrue(wait_until(lambda: p.probe_out("foreground") == "Notepad", 20),
                         "notepad did not take the keyboard")
         self.assertTrue(p.visible())
-        p.click_icon()
+        # The shell's notification of a left click: a real click in trayer under Wine was seen
+        # to be followed, now and then, by Wine giving the keyboard to the tray's own window
+        # (__wine_x11_foreign_window) after the program had handled the click.
+        self.assertEqual(p.probe("post", WM_MOUSEMOVE, 1, WM_LBUTTONDOWN).returncode, 0)
         self.assertTrue(wait_until(lambda: p.probe_out("foreground") == "VextorinForm1", 10),
-                        "the click left the keyboard with notepad")
+                        "the click left the keyboard with notepad: %s" % p.probe_out("foreground"))
+        # The keys go where X sends them: wait for the X focus too.
+        self.assertTrue(wait_until(lambda: x_focus() == FORM_TITLE, 10),
+                        "X keeps the keyboard on %r" % x_focus())
         xdotool("type", "--delay", "20", "calc.exe")
         self.assertTrue(wait_until(lambda: p.field_text(TEXT1) == "calc.exe", 5),
                         "the typing did not reach the command field")

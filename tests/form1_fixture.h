@@ -20,10 +20,8 @@ class Form1Test : public ::testing::Test {
 
   // The user and the timer, as the window engine passes them on.
   void Tick() { form.Timer1Timer(); }
-  // As the shell sends it: pixels in the low word, read in the window's current scale.
-  void TrayNotify(int mouseMessage) {
-    form.MouseMove(form.ScaleIsPixels() ? mouseMessage : mouseMessage * fake.twipsPerPixel);
-  }
+  // As the shell sends it: the mouse message as the X coordinate, in pixels.
+  void TrayNotify(int mouseMessage) { form.MouseMove(mouseMessage); }
   void Type(Field field, std::wstring_view text) {
     if (fake.texts[field] == text) return;
     fake.texts[field] = text;

@@ -47,19 +47,6 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(c.param.mouseMessage);
     });
 
-TEST_F(Form1Test, RevealUsesTheScaleOfTheMoment) {
-  Start("x\r\n5\r\n");
-  form.MouseMove(513);  // twips before the first Activate: this is not a left click
-  EXPECT_FALSE(fake.visible);
-  form.MouseMove(513 * 15);
-  EXPECT_TRUE(fake.visible);
-  fake.visible = false;
-  form.MouseMove(513 * 15);  // pixels from now on
-  EXPECT_FALSE(fake.visible);
-  form.MouseMove(513);
-  EXPECT_TRUE(fake.visible);
-}
-
 // A shown window behind another program comes forward; its fields and label stay as typed.
 TEST_F(Form1Test, ClickOnAShownWindowBringsItToTheFrontAndChangesNothingElse) {
   Start("x\r\n1\r\n");
@@ -93,6 +80,44 @@ TEST(Gradient, BandsFromBlueToDarkBlue) {
     EXPECT_EQ(b.y2, c.band - 1);
   }
 }
+
+struct ClientCase {
+  const char* name;
+  int width, height;
+  int bottomBlue;  // the last row shows the last band that reaches it
+};
+
+class BandsInPixels : public ::testing::TestWithParam<ClientCase> {};
+
+// Painted in order, the boxes cover every row from edge to edge, and the last one painted
+// over a row gives its colour: bright blue at the top, dark blue at the bottom.
+TEST_P(BandsInPixels, CoverTheWindowEdgeToEdgeWithoutAGap) {
+  const ClientCase& c = GetParam();
+  std::vector<PixelBox> boxes = BandBoxes(GradientBands(1024 * 15), c.width, c.height);
+  ASSERT_FALSE(boxes.empty());
+  std::vector<uint32_t> rowColour(static_cast<size_t>(c.height), 0xFFFFFFFF);
+  for (const PixelBox& b : boxes) {
+    EXPECT_EQ(b.left, 0);
+    EXPECT_EQ(b.right, c.width) << "clipped at the right edge";
+    ASSERT_GE(b.top, 0);
+    ASSERT_LE(b.bottom, c.height);
+    ASSERT_LT(b.top, b.bottom);
+    for (int row = b.top; row < b.bottom; ++row) rowColour[static_cast<size_t>(row)] = b.color;
+  }
+  for (size_t row = 0; row < rowColour.size(); ++row) {
+    EXPECT_NE(rowColour[row], 0xFFFFFFFFu) << "row " << row << " shows the ground";
+  }
+  EXPECT_EQ(rowColour.front(), 0xFF3200u);
+  EXPECT_EQ(rowColour.back(), 0x003200u | static_cast<uint32_t>(c.bottomBlue) << 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BandsInPixels,
+                         ::testing::Values(ClientCase{"At96Dpi", 417, 89, 101},
+                                           ClientCase{"At120Dpi", 521, 111, 101},
+                                           ClientCase{"At144Dpi", 625, 134, 100},
+                                           ClientCase{"ARowABand", 417, 255, 100},
+                                           ClientCase{"TallerThanTheBands", 40, 600, 100}),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(Form1Test, EveryActivatePaintsAgain) {
   Start("x\r\n5\r\n");

@@ -1,6 +1,7 @@
 #include "windows/form1.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "settings/interval.h"
@@ -53,6 +54,22 @@ std::vector<GradientBand> GradientBands(int screenWidthTwips) {
   return bands;
 }
 
+std::vector<PixelBox> BandBoxes(const std::vector<GradientBand>& bands, int width, int height) {
+  auto rowOf = [height](int unit) {
+    return static_cast<int>(std::lround(unit * static_cast<double>(height) / 255.0));
+  };
+  std::vector<PixelBox> boxes;
+  boxes.reserve(bands.size());
+  for (const GradientBand& band : bands) {
+    int top = std::clamp(rowOf(std::min(band.y1, band.y2)), 0, height);
+    int bottom = std::min(std::max(top + 2, rowOf(std::max(band.y1, band.y2)) + 1), height);
+    int left = std::max(std::min(band.x1, band.x2), 0);
+    int right = std::min(std::max(band.x1, band.x2), width);
+    if (left < right && top < bottom) boxes.push_back({left, top, right, bottom, band.color});
+  }
+  return boxes;
+}
+
 std::wstring UnitLabel(std::wstring_view intervalText) {
   return std::wstring(MinuteWord(intervalText == L"1" ? 1 : 0));
 }
@@ -63,9 +80,10 @@ void Form1::Timer1Timer() {
   if (runner_) runner_->Tick();
 }
 
-void Form1::MouseMove(int x) {
-  int leftButtonDown = scalePixels_ ? kWmLButtonDown : kWmLButtonDown * p_.window.TwipsPerPixelX();
-  if (x != leftButtonDown) return;
+void Form1::MouseMove(int xPixels) {
+  int perPixel = scalePixels_ ? 1 : p_.window.TwipsPerPixelX();
+  int x = xPixels * perPixel;
+  if (x != kWmLButtonDown * perPixel) return;
   Reveal();
 }
 

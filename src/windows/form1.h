@@ -21,6 +21,15 @@ extern const wchar_t kContact[];
 // Bands of the settings window's background for a screen `screenWidthTwips` wide.
 std::vector<GradientBand> GradientBands(int screenWidthTwips);
 
+// A band as the window paints it: pixels, right and bottom excluded.
+struct PixelBox {
+  int left, top, right, bottom;
+  uint32_t color;  // 0x00BBGGRR
+};
+// The bands in a client area of width x height pixels: 255 units to the inner height, the
+// 2-pixel pen drawn inside each box (so each band overlaps the one above), nothing outside.
+std::vector<PixelBox> BandBoxes(const std::vector<GradientBand>& bands, int width, int height);
+
 // The unit label for the interval field's text: only the exact text "1" is one minute.
 std::wstring UnitLabel(std::wstring_view intervalText);
 
@@ -37,7 +46,9 @@ class Form1 final : public ShowRequests {
 
   // Events raised by the window engine.
   void Timer1Timer();
-  void MouseMove(int x);
+  // The tray icon's notification as the shell sends it: the mouse message as an X in pixels,
+  // read here in the window's scale of the moment.
+  void MouseMove(int xPixels);
   // A later start in this folder asks for the window: shown as a click shows it, or brought
   // to the front when it is up already. One that comes during start-up waits for its end.
   void ShowRequested() override;
@@ -67,7 +78,6 @@ class Form1 final : public ShowRequests {
 
   LauncherState& launcherState() { return launcher_; }
   Module1& module1() { return module1_; }
-  bool ScaleIsPixels() const { return scalePixels_; }
 
  private:
   void Reveal();

@@ -72,17 +72,9 @@ void Form1Window::PaintBackground(const std::vector<GradientBand>& bands) {
   int w = width(), h = height();
   if (surface_.size() != size()) surface_ = QPixmap(size());
   QPainter painter(&surface_);
-  // Scale height 255: one unit down is 1/255 of the inner height; the 2-pixel pen drawn
-  // inside each box makes neighbouring bands overlap.
-  auto rowOf = [h](int unit) {
-    return static_cast<int>(std::lround(unit * static_cast<double>(h) / 255.0));
-  };
-  for (const GradientBand& band : bands) {
-    int top = rowOf(std::min(band.y1, band.y2));
-    int bottom = std::max(top + 2, rowOf(std::max(band.y1, band.y2)) + 1);
-    int left = std::min(band.x1, band.x2);
-    int right = std::min(std::max(band.x1, band.x2), w);
-    painter.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), ColorOf(band.color));
+  for (const PixelBox& band : BandBoxes(bands, w, h)) {
+    painter.fillRect(QRect(band.left, band.top, band.right - band.left, band.bottom - band.top),
+                     ColorOf(band.color));
   }
   update();
 }

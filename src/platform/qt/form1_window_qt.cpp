@@ -139,8 +139,8 @@ void Form1Window::BuildControls() {
 
 void Form1Window::TrayActivated() {
   if (!form_) return;
-  // The shell's callback reports the button as an X coordinate in the window's scale.
-  form_->MouseMove(form_->ScaleIsPixels() ? kWmLButtonDown : kWmLButtonDown * TwipsPerPixelX());
+  // As the shell's callback reports it: the button's message as an X coordinate.
+  form_->MouseMove(kWmLButtonDown);
 }
 
 void Form1Window::QuitAsked() {

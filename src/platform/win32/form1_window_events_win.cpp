@@ -30,8 +30,7 @@ LRESULT Form1Window::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   switch (message) {
     case WM_MOUSEMOVE: {
       // Also the tray icon's callback: the mouse message arrives as the X coordinate.
-      int x = GET_X_LPARAM(lParam);
-      form_->MouseMove(form_->ScaleIsPixels() ? x : x * TwipsPerPixelX());
+      form_->MouseMove(GET_X_LPARAM(lParam));
       return 0;
     }
     case WM_ACTIVATE:

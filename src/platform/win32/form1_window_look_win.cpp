@@ -116,15 +116,8 @@ void Form1Window::PaintBackground(const std::vector<GradientBand>& bands) {
   if (!surface_.get()) surface_.Reset(CreateCompatibleBitmap(screen.get(), width, height));
   MemoryDc memory(screen.get());
   SelectGuard bitmap(memory.get(), surface_.get());
-  // Scale height 255: one unit down is 1/255 of the inner height; the 2-pixel pen drawn
-  // inside each box makes neighbouring bands overlap.
-  auto rowOf = [height](int unit) {
-    return static_cast<int>(std::lround(unit * static_cast<double>(height) / 255.0));
-  };
-  for (const GradientBand& band : bands) {
-    int top = rowOf(std::min(band.y1, band.y2));
-    int bottom = std::max(top + 2, rowOf(std::max(band.y1, band.y2)) + 1);
-    RECT box{std::min(band.x1, band.x2), top, std::min(std::max(band.x1, band.x2), width), bottom};
+  for (const PixelBox& band : BandBoxes(bands, width, height)) {
+    RECT box{band.left, band.top, band.right, band.bottom};
     GdiObject<HBRUSH> brush(CreateSolidBrush(band.color));
     FillRect(memory.get(), &box, brush.get());
   }
