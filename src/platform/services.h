@@ -30,6 +30,12 @@ struct IoResult {
   std::wstring reason;  // the system's own wording when !ok
   static IoResult Ok() { return {}; }
   static IoResult Fail(std::wstring why) { return {false, std::move(why)}; }
+  // A write the system cut short without an error of its own.
+  static IoResult ShortWrite(size_t written, size_t wanted) {
+    return Fail(L"Only " + DecimalText(static_cast<long>(written)) + L" of " +
+                DecimalText(static_cast<long>(wanted)) +
+                L" bytes could be written; the disk may be full.");
+  }
 };
 
 // Names are relative to the current directory.
@@ -113,6 +119,10 @@ inline constexpr int kBoxOk = 1;
 inline constexpr int kBoxYes = 6;
 inline constexpr int kBoxNo = 7;
 
+// How soon an icon the shell refused (no taskbar or tray yet) is offered again: a tray that
+// comes later has it within five seconds.
+inline constexpr unsigned kTrayRetryMs = 4000;
+
 inline constexpr int kHwndTopmost = -1;
 inline constexpr int kHwndNotopmost = -2;
 inline constexpr int kSwpNosizeNomove = 3;
@@ -140,6 +150,7 @@ class WindowServices {
   virtual void PaintBackground(const std::vector<GradientBand>& bands) = 0;
 
   virtual void EnableTimer1(bool enabled) = 0;
+  // While enabled, TrayRetryTimer comes every kTrayRetryMs.
   virtual void EnableTrayRetry(bool enabled) = 0;
 
   virtual int ShowMessageBox(std::wstring_view prompt, int style, std::wstring_view title) = 0;

@@ -143,11 +143,7 @@ IoResult WriteAllFlushed(int fd, std::string_view bytes) {
     ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote < 0) return IoResult::Fail(Reason(errno));
-    if (wrote == 0) {
-      return IoResult::Fail(L"Only " + std::to_wstring(done) + L" of " +
-                            std::to_wstring(bytes.size()) +
-                            L" bytes could be written; the disk may be full.");
-    }
+    if (wrote == 0) return IoResult::ShortWrite(done, bytes.size());
     done += static_cast<size_t>(wrote);
   }
   if (::fsync(fd) != 0) return IoResult::Fail(Reason(errno));

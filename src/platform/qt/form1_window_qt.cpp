@@ -20,9 +20,6 @@ namespace vx::qt {
 
 namespace {
 
-// A tray that comes later (an XEmbed one: a watcher on the bus announces itself) gets the icon
-// within this.
-constexpr int kTrayRetryMs = 4000;
 namespace look = layout::form1;
 
 QString ToQ(std::wstring_view text) { return QString::fromStdWString(std::wstring(text)); }
@@ -256,7 +253,7 @@ void Form1Window::EnableTimer1(bool enabled) {
 
 void Form1Window::EnableTrayRetry(bool enabled) {
   if (enabled) {
-    trayRetry_.start(kTrayRetryMs);
+    trayRetry_.start(static_cast<int>(kTrayRetryMs));
   } else {
     trayRetry_.stop();
   }

@@ -34,6 +34,20 @@ HFONT MakeFont(const layout::Face& face, int dpi) {
   return FontOfHeight(face.name, static_cast<int>(face.points * dpi / 72.0 + 0.5), face.bold);
 }
 
+int TwipsScale::Px(int twips) const { return ScaleTwips(twips, dpi_); }
+
+POINT TwipsScale::Centred(int width, int height) {
+  return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+          (GetSystemMetrics(SM_CYSCREEN) - height) / 2};
+}
+
+int TwipsScale::ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
 RECT PixelRect(const layout::Box& box, int dpi) {
   return {ScaleTwips(box.left, dpi), ScaleTwips(box.top, dpi), ScaleTwips(box.right(), dpi),
           ScaleTwips(box.bottom(), dpi)};

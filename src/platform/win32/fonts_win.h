@@ -26,6 +26,21 @@ HFONT MakeFont(const layout::Face& face, int dpi);
 // A box of the layout in pixels at the given dots per inch.
 RECT PixelRect(const layout::Box& box, int dpi);
 
+// The layout's twips in the pixels of a screen of `dpi` dots per inch, for the windows.
+class TwipsScale {
+ public:
+  explicit TwipsScale(int dpi) : dpi_(dpi) {}
+  int Px(int twips) const;
+  RECT PxRect(const layout::Box& box) const { return PixelRect(box, dpi_); }
+  // The top left corner of a window of the given size centred on the primary screen.
+  static POINT Centred(int width, int height);
+  // The dots per inch of the screen, 96 where it cannot be read.
+  static int ScreenDpi();
+
+ protected:
+  int dpi_;
+};
+
 // The extent of a text in a font, as drawn on one line.
 SIZE TextExtent(HDC dc, HFONT font, const wchar_t* text);
 

@@ -9,17 +9,12 @@ namespace vx::win {
 
 namespace {
 
-constexpr UINT kTrayRetryMs = 5000;
 namespace look = layout::form1;
 
 }  // namespace
 
 Form1Window::Form1Window(HINSTANCE instance, unsigned minuteMs)
-    : instance_(instance), minuteMs_(minuteMs) {
-  WindowDc screen(nullptr);
-  dpi_ = GetDeviceCaps(screen.get(), LOGPIXELSX);
-  if (dpi_ <= 0) dpi_ = 96;
-}
+    : TwipsScale(ScreenDpi()), instance_(instance), minuteMs_(minuteMs) {}
 
 Form1Window::~Form1Window() {
   form_ = nullptr;  // gone before us; the last messages go to the default handling
@@ -48,11 +43,10 @@ bool Form1Window::Create(Form1& form) {
   taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
 
   int width = Px(look::kWidth), height = Px(look::kHeight);
-  int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  POINT at = Centred(width, height);
   // A tool window keeps it off the taskbar; a popup has no border, caption or system menu.
-  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kForm1Class, look::kCaption, WS_POPUP, x, y, width,
-                          height, nullptr, nullptr, instance_, this);
+  CreateWindowExW(WS_EX_TOOLWINDOW, kForm1Class, look::kCaption, WS_POPUP, at.x, at.y, width,
+                  height, nullptr, nullptr, instance_, this);
   if (!hwnd_) return false;
   SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/services.h"
+#include "platform/win32/base_window_win.h"
 #include "platform/win32/fonts_win.h"
 #include "platform/win32/handles_win.h"
 #include "platform/win32/services_win.h"
@@ -35,7 +36,9 @@ inline constexpr UINT kValidateMessage = WM_APP + 1;
 inline constexpr UINT kPressMessage = WM_APP + 2;
 
 // The settings window: a borderless popup whose events go to Form1.
-class Form1Window final : public WindowServices {
+class Form1Window final : public WindowServices,
+                          public BaseWindow<Form1Window>,
+                          private TwipsScale {
  public:
   Form1Window(HINSTANCE instance, unsigned minuteMs);
   Form1Window(const Form1Window&) = delete;
@@ -78,7 +81,9 @@ class Form1Window final : public WindowServices {
     HWND window;
   };
 
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  friend class BaseWindow<Form1Window>;
+  // Its last messages, after Form1 is gone, get the default handling.
+  bool Ready() const { return form_ != nullptr; }
   static LRESULT CALLBACK FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK PressableProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -93,15 +98,11 @@ class Form1Window final : public WindowServices {
   void DrawLabels(HDC dc);
   void ShowTooltips(bool shown);
   void AddTooltip(HWND tool, const wchar_t* text);
-  int Px(int twips) const { return ScaleTwips(twips, dpi_); }
-  RECT PxRect(const layout::Box& box) const { return PixelRect(box, dpi_); }
   HWND FieldWindow(Field field) const { return field == Field::Text1 ? text1_ : text2_; }
 
   HINSTANCE instance_;
   unsigned minuteMs_;
-  int dpi_ = 96;
   Form1* form_ = nullptr;
-  HWND hwnd_ = nullptr;
   HWND text1_ = nullptr, text2_ = nullptr, command1_ = nullptr, tooltip_ = nullptr;
   HWND lastFocus_ = nullptr;
   WNDPROC editProc_ = nullptr;

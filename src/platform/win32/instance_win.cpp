@@ -55,7 +55,7 @@ InstanceWin::InstanceWin(HINSTANCE instance) : instance_(instance) {
 }
 
 InstanceWin::~InstanceWin() {
-  if (channel_) DestroyWindow(channel_);
+  if (hwnd_) DestroyWindow(hwnd_);
   if (claim_) CloseHandle(claim_);
 }
 
@@ -91,34 +91,26 @@ bool InstanceWin::AskToShow(int waitMs) {
 
 void InstanceWin::Listen(ShowRequests& requests) {
   requests_ = &requests;
-  if (channel_) return;
+  if (hwnd_) return;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance_;
   wc.lpszClassName = kChannelClass;
   RegisterClassExW(&wc);
-  channel_ = CreateWindowExW(0, kChannelClass, key_.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                             instance_, this);
+  CreateWindowExW(0, kChannelClass, key_.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance_,
+                  this);
 }
 
-LRESULT CALLBACK InstanceWin::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<InstanceWin*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+LRESULT InstanceWin::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kAskToShow:
       // The request carries nothing, so there is nothing in it to check but that it came.
       PostMessageW(hwnd, kShowNow, 0, 0);
       return kShowing;
     case kShowNow:
-      if (self && self->requests_) self->requests_->ShowRequested();
+      if (requests_) requests_->ShowRequested();
       return 0;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      break;
     default:
       break;
   }

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "platform/services.h"
+#include "platform/win32/base_window_win.h"
 
 namespace vx::win {
 
 // The folder's claim is a mutex in the session's own namespace, named from the folder; the
 // channel is a message-only window of that name. Both go with the process that holds them.
-class InstanceWin final : public InstanceService {
+class InstanceWin final : public InstanceService, public BaseWindow<InstanceWin> {
  public:
   explicit InstanceWin(HINSTANCE instance);
   InstanceWin(const InstanceWin&) = delete;
@@ -22,12 +23,12 @@ class InstanceWin final : public InstanceService {
   void Listen(ShowRequests& requests) override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  friend class BaseWindow<InstanceWin>;
+  LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   HINSTANCE instance_;
   std::wstring key_;
   HANDLE claim_ = nullptr;
-  HWND channel_ = nullptr;
   ShowRequests* requests_ = nullptr;
 };
 

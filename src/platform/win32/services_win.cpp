@@ -122,12 +122,7 @@ IoResult WriteAllFlushed(HANDLE file, std::string_view bytes) {
     return IoResult::Fail(SystemMessage(GetLastError()));
   }
   // A short write sets no error of its own: the last error would read as a success.
-  if (written != bytes.size()) {
-    wchar_t got[16], wanted[16];
-    return IoResult::Fail(std::wstring(L"Only ") + _ultow(written, got, 10) + L" of " +
-                          _ultow(static_cast<unsigned long>(bytes.size()), wanted, 10) +
-                          L" bytes could be written; the disk may be full.");
-  }
+  if (written != bytes.size()) return IoResult::ShortWrite(written, bytes.size());
   if (!FlushFileBuffers(file)) return IoResult::Fail(SystemMessage(GetLastError()));
   return IoResult::Ok();
 }

@@ -13,7 +13,8 @@ constexpr int kTextGapTwips = 30;
 namespace look = layout::splash;
 }  // namespace
 
-SplashWindowWin::SplashWindowWin(HINSTANCE instance, int dpi) : instance_(instance), dpi_(dpi) {}
+SplashWindowWin::SplashWindowWin(HINSTANCE instance, int dpi)
+    : TwipsScale(dpi), instance_(instance) {}
 
 SplashWindowWin::~SplashWindowWin() {
   if (hwnd_) ::DestroyWindow(hwnd_);
@@ -43,13 +44,11 @@ bool SplashWindowWin::Create() {
                       {{look::kLine, between, Px(look::kHeight) - Px(look::kLabel1.top)}}));
 
   int width = Px(look::kWidth), height = Px(look::kHeight);
-  int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  POINT at = Centred(width, height);
   // Never activated, not even by its click: what the user types at log-on goes on to the
   // program in use.
-  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST, kSplashClass,
-                          look::kCaption, WS_POPUP, x, y, width, height, nullptr, nullptr,
-                          instance_, this);
+  CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST, kSplashClass, look::kCaption,
+                  WS_POPUP, at.x, at.y, width, height, nullptr, nullptr, instance_, this);
   if (!hwnd_) return false;
   SetTimer(hwnd_, kSplashTimer, kSplashMilliseconds, nullptr);
   ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
@@ -76,20 +75,6 @@ void SplashWindowWin::Destroy() {
   HWND window = hwnd_;
   hwnd_ = nullptr;
   ::DestroyWindow(window);
-}
-
-LRESULT CALLBACK SplashWindowWin::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
-                                             LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<SplashWindowWin*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self || message == WM_NCDESTROY) {
-    if (message == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-  return self->Handle(hwnd, message, wParam, lParam);
 }
 
 LRESULT SplashWindowWin::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/services.h"
+#include "platform/win32/base_window_win.h"
 #include "platform/win32/fonts_win.h"
 #include "platform/win32/handles_win.h"
 #include "platform/win32/services_win.h"
@@ -13,7 +14,9 @@ namespace vx::win {
 inline constexpr wchar_t kSplashClass[] = L"VextorinSplash";
 
 // The start-up splash; any click on it, or its timer, closes it.
-class SplashWindowWin final : public SplashWindow {
+class SplashWindowWin final : public SplashWindow,
+                              public BaseWindow<SplashWindowWin>,
+                              private TwipsScale {
  public:
   SplashWindowWin(HINSTANCE instance, int dpi);
   SplashWindowWin(const SplashWindowWin&) = delete;
@@ -27,15 +30,11 @@ class SplashWindowWin final : public SplashWindow {
   void Destroy() override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  friend class BaseWindow<SplashWindowWin>;
   LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void Paint(HDC dc);
-  int Px(int twips) const { return ScaleTwips(twips, dpi_); }
-  RECT PxRect(const layout::Box& box) const { return PixelRect(box, dpi_); }
 
   HINSTANCE instance_;
-  int dpi_;
-  HWND hwnd_ = nullptr;
   HICON rocket_ = nullptr;
   GdiObject<HFONT> titleFont_, lineFont_;
   Splash splash_{*this};
