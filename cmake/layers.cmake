@@ -1,15 +1,16 @@
 # One library per subsystem. Each sees only its own headers and those of the libraries it links,
 # so an include that goes up a layer fails to compile:
 #   platform (the services)  <-  settings, tray  <-  windows  <-  app  <-  adapters, entry points
-# A layer's headers are offered from a folder of their own (links to the sources), under the
-# subsystem's name, so "settings/interval.h" is found only where settings is linked.
+# A layer's headers are offered from a folder of their own, under the subsystem's name, so
+# "settings/interval.h" is found only where settings is linked. Each there is a one-line header
+# that includes the source (no links: an account without that right can configure too, and
+# errors point at the source).
 function(vextorin_layer_headers target folder)
   set(root ${CMAKE_BINARY_DIR}/layers/${folder})
   file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
-  file(MAKE_DIRECTORY ${root}/${folder})
   foreach(header IN LISTS headers)
     get_filename_component(name ${header} NAME)
-    file(CREATE_LINK ${header} ${root}/${folder}/${name} SYMBOLIC)
+    file(CONFIGURE OUTPUT ${root}/${folder}/${name} CONTENT "#include \"${header}\"\n" @ONLY)
   endforeach()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")

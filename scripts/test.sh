@@ -16,6 +16,10 @@ echo "== Native tests"
 (cd "$ROOT" && cmake --preset native >/dev/null && cmake --build --preset native -j "$(nproc)" &&
   ctest --preset native -j "$(nproc)")
 
+echo "== The core alone with clang, without Qt: its tests and the layer checks"
+(cd "$ROOT" && cmake --preset core-clang >/dev/null && cmake --build --preset core-clang -j "$(nproc)" &&
+  ctest --preset core-clang -j "$(nproc)")
+
 echo "== The Debian package of the native program"
 package_deb
 

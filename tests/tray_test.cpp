@@ -9,8 +9,9 @@ namespace {
 using test::FakePlatform;
 
 uint32_t U32(const TrayRecord& r, size_t offset) {
-  return r[offset] | r[offset + 1] << 8 | r[offset + 2] << 16 |
-         static_cast<uint32_t>(r[offset + 3]) << 24;
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value |= static_cast<uint32_t>(r[offset + i]) << (8 * i);
+  return value;
 }
 
 std::string Tip(const TrayRecord& r) { return std::string(r.begin() + 24, r.end()); }
