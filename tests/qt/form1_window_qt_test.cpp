@@ -273,23 +273,31 @@ TEST_F(Form1WindowTest, SplashStaysUntilAClickThenTheSettingsAreRead) {
     EXPECT_FALSE(QFile::exists(dir_.filePath("vextorin.cfg"))) << "read before the splash closed";
     click.stop();
     QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(10, 10));
+    // The click itself closed it, not its timer.
+    EXPECT_FALSE(splash->isVisible()) << "the click left the splash up";
   });
   click.start(10);
-  QElapsedTimer took;
-  took.start();
   form_.Load();
   EXPECT_TRUE(sawSplash);
-  EXPECT_LT(took.elapsed(), 2500);
   EXPECT_EQ(Cfg(), "\r\n15\r\n");
   EXPECT_EQ(tray_.icon()->toolTip(), "Vextorin (Interval: 15 minutes)");
 }
 
+// Timers that are due fire in the order of their deadlines, however late: one due just before
+// the splash's three seconds finds it still up, and the start-up goes on by itself after it.
 TEST_F(Form1WindowTest, SplashLeftAloneStaysThreeSecondsNeverLess) {
-  QElapsedTimer took;
-  took.start();
+  bool upJustBefore = false, checked = false;
+  QTimer justBefore;
+  justBefore.setSingleShot(true);
+  justBefore.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&justBefore, &QTimer::timeout, [&] {
+    checked = true;
+    upJustBefore = window_.splash() && window_.splash()->isVisible();
+  });
+  justBefore.start(kSplashMilliseconds - 50);
   form_.Load();
-  EXPECT_GE(took.elapsed(), 3000);
-  EXPECT_LT(took.elapsed(), 4000);
+  EXPECT_TRUE(checked) << "the splash was gone before its time";
+  EXPECT_TRUE(upJustBefore);
   EXPECT_EQ(Cfg(), "\r\n15\r\n");
 }
 
