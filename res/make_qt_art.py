@@ -4,8 +4,9 @@
 Usage:
     python3 make_qt_art.py <output.h> <name>=<input.txt> [<name>=<input.txt> ...]
 
-Each map becomes `constexpr Art k<name>{width, height, {pixels}}` with 0xAARRGGBB pixels,
-transparent ones 0. The maps are the same as for the Windows resources: one artwork.
+Each map becomes `k<name>Width` and `k<name>Height` and the array `k<name>` of its pixels,
+row by row, as 0xAARRGGBB with transparent ones 0. The maps are the same as for the Windows
+resources: one artwork.
 """
 
 import os

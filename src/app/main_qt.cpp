@@ -9,6 +9,7 @@
 
 #include "app/folder_claim.h"
 #include "app/launcher.h"
+#include "platform/qt/art_qt.h"
 #include "platform/qt/desktop_qt.h"
 #include "platform/qt/form1_window_qt.h"
 #include "platform/qt/instance_qt.h"

@@ -5,8 +5,10 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -81,6 +83,18 @@ void KeepOffTaskbar(QWidget& window) {
                         static_cast<uint32_t>(atoms.size()), atoms.data());
   }
   xcb_flush(c);
+}
+
+int TwipsScale::ScreenDpi() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? std::max(1, static_cast<int>(std::lround(screen->logicalDotsPerInchX()))) : 96;
+}
+
+QPoint Centred(QSize size) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+  return {area.x() + (area.width() - size.width()) / 2,
+          area.y() + (area.height() - size.height()) / 2};
 }
 
 bool TrayHostPresent() {

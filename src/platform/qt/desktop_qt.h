@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
+
+#include "windows/layout.h"
 
 namespace vx::qt {
 
@@ -19,5 +24,23 @@ void KeepOffTaskbar(QWidget& window);
 bool TrayHostPresent();
 
 inline const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// The layout's twips in the pixels of a screen of `dpi` logical dots per inch.
+class TwipsScale {
+ public:
+  explicit TwipsScale(int dpi) : dpi_(dpi) {}
+  int Px(int twips) const { return (twips * dpi_ + 720) / 1440; }
+  QRect PxRect(const layout::Box& box) const {
+    return QRect(Px(box.left), Px(box.top), Px(box.width), Px(box.height));
+  }
+  // The primary screen's logical dots per inch, 96 where there is no screen.
+  static int ScreenDpi();
+
+ protected:
+  int dpi_;
+};
+
+// Where a window of this size stands centred on the primary screen.
+QPoint Centred(QSize size);
 
 }  // namespace vx::qt

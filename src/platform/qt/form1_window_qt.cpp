@@ -27,11 +27,9 @@ QString ToQ(std::wstring_view text) { return QString::fromStdWString(std::wstrin
 }  // namespace
 
 Form1Window::Form1Window(int minuteMs)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), minuteMs_(minuteMs) {
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    dpi_ = std::max(1, static_cast<int>(std::lround(screen->logicalDotsPerInchX())));
-  }
-}
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint),
+      TwipsScale(ScreenDpi()),
+      minuteMs_(minuteMs) {}
 
 Form1Window::~Form1Window() { form_ = nullptr; }
 
@@ -171,9 +169,7 @@ int Form1Window::ScreenWidthTwips() {
 void Form1Window::Show() {
   BuildControls();
   if (!shownOnce_) {
-    QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.x() + (screen.width() - width()) / 2,
-         screen.y() + (screen.height() - height()) / 2);
+    move(Centred(size()));
     KeepOffTaskbar(*this);
   }
   if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);

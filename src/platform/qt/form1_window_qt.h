@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "platform/qt/art_qt.h"
+#include "platform/qt/desktop_qt.h"
 #include "platform/qt/splash_window_qt.h"
 #include "platform/services.h"
 #include "windows/form1.h"
@@ -16,20 +18,8 @@
 
 namespace vx::qt {
 
-// A Windows face by name, with the stand-ins Linux has for it.
-QFont Font(const layout::Face& face, QFont::StyleHint hint);
-// A colour written 0x00BBGGRR.
-QColor ColorOf(uint32_t bbggrr);
-
-// The rocket in the sizes the tray and the windows ask for.
-QIcon RocketIcon();
-// The splash's upright rocket with two side boosters.
-QPixmap BoosterPicture();
-// The settings window's close glyph, a black x on a raised grey button face.
-QPixmap ClosePicture();
-
 // The settings window: a borderless tool window whose events go to Form1.
-class Form1Window final : public QWidget, public WindowServices {
+class Form1Window final : public QWidget, public WindowServices, public TwipsScale {
  public:
   explicit Form1Window(int minuteMs);
   ~Form1Window() override;
@@ -72,10 +62,6 @@ class Form1Window final : public QWidget, public WindowServices {
   QLabel* label(int number);
   QLabel* image1() { return image1_; }
   SplashWindowQt* splash() { return splash_.get(); }
-  int Px(int twips) const { return (twips * dpi_ + 720) / 1440; }
-  QRect PxRect(const layout::Box& box) const {
-    return QRect(Px(box.left), Px(box.top), Px(box.width), Px(box.height));
-  }
 
  protected:
   bool event(QEvent* e) override;
@@ -91,7 +77,6 @@ class Form1Window final : public QWidget, public WindowServices {
   QLineEdit* FieldWidget(Field field) const { return field == Field::Text1 ? text1_ : text2_; }
 
   int minuteMs_;
-  int dpi_ = 96;
   Form1* form_ = nullptr;
   QLineEdit* text1_ = nullptr;
   QLineEdit* text2_ = nullptr;

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "platform/qt/art_qt.h"
 #include "platform/qt/desktop_qt.h"
-#include "platform/qt/form1_window_qt.h"
 
 namespace vx::qt {
 
@@ -20,7 +20,7 @@ namespace look = layout::splash;
 // the program in use. A click, which is all the splash takes, still reaches it.
 SplashWindowQt::SplashWindowQt(int dpi)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      dpi_(dpi) {
+      TwipsScale(dpi) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowTitle(QString::fromWCharArray(look::kCaption));
   // Its texts are painted; a screen reader reads them here.
@@ -28,8 +28,7 @@ SplashWindowQt::SplashWindowQt(int dpi)
   setAccessibleDescription(QString::fromWCharArray(look::kLine));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFixedSize(Px(look::kWidth), Px(look::kHeight));
-  QRect screen = QGuiApplication::primaryScreen()->geometry();
-  move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
+  move(Centred(size()));
   timer1_.setSingleShot(true);
   // A coarse timer may fire up to 5% early; the splash stays its full three seconds.
   timer1_.setTimerType(Qt::PreciseTimer);

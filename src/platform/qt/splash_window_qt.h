@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/qt/desktop_qt.h"
 #include "platform/services.h"
 #include "windows/layout.h"
 #include "windows/splash.h"
@@ -10,7 +11,7 @@
 namespace vx::qt {
 
 // The start-up announcement: the rocket, the name and one line, on the desktop's colour.
-class SplashWindowQt final : public QWidget, public SplashWindow {
+class SplashWindowQt final : public QWidget, public SplashWindow, private TwipsScale {
  public:
   explicit SplashWindowQt(int dpi);
   // Shows the window and returns once it is gone; events keep flowing meanwhile.
@@ -23,12 +24,6 @@ class SplashWindowQt final : public QWidget, public SplashWindow {
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
-  int Px(int twips) const { return (twips * dpi_ + 720) / 1440; }
-  QRect PxRect(const layout::Box& box) const {
-    return QRect(Px(box.left), Px(box.top), Px(box.width), Px(box.height));
-  }
-
-  int dpi_;
   Splash splash_{*this};
   QTimer timer1_;
 };
