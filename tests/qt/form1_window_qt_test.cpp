@@ -176,6 +176,35 @@ TEST_F(Form1WindowTest, UnitLabelFollowsTheTypedInterval) {
   }
 }
 
+// Every interval shows whole with the caret after it, as typing leaves it: the field looks the
+// same with the caret at the start of the text, so nothing was scrolled out of sight. The caret
+// itself is not drawn while another field has the focus; the scrolling is the same.
+TEST_F(Form1WindowTest, IntervalFieldShowsEveryIntervalWhole) {
+  Reveal();
+  QLineEdit* field = window_.text2();
+  auto scrolledAtEnd = [field](const QString& text) {
+    field->setText(text);  // the caret after the text
+    QImage atEnd = field->grab().toImage();
+    field->setCursorPosition(0);
+    return field->grab().toImage() != atEnd;
+  };
+  QStringList cut;
+  for (int n = 1; n <= 1440; ++n) {
+    if (scrolledAtEnd(QString::number(n))) cut << QString::number(n);
+  }
+  EXPECT_TRUE(cut.isEmpty()) << cut.size() << " intervals do not show whole, the first "
+                             << cut.mid(0, 5).join(' ').toStdString() << " at " << window_.Px(1440)
+                             << " dpi";
+  // Typed, as a user types them.
+  for (const char* typed : {"1440", "1000", "888"}) {
+    Type(field, typed);
+    window_.text1()->setFocus();
+    QImage atEnd = field->grab().toImage();
+    field->setCursorPosition(0);
+    EXPECT_EQ(field->grab().toImage(), atEnd) << typed << " does not show whole";
+  }
+}
+
 TEST_F(Form1WindowTest, RejectedIntervalIsReportedAndResetWhenTheFocusLeaves) {
   Reveal();
   Type(window_.text2(), "abc");
