@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <vector>
 
 #include "app/launcher.h"
 #include "in_folder.h"
@@ -143,6 +144,33 @@ TEST_F(Form1WindowTest, LabelsFieldsAndGlyphKeepToTheirPlaces) {
   // Tab order: command, interval, OK.
   EXPECT_EQ(window_.text1()->nextInFocusChain(), window_.text2());
   EXPECT_EQ(window_.text2()->nextInFocusChain(), window_.command1());
+}
+
+// The first reveal gives the command field the keyboard; later ones give it back to the control
+// used last, as a dialog box does, and as the Windows program does.
+TEST_F(Form1WindowTest, KeyboardGoesToTheCommandAtFirstThenWhereItWasLeft) {
+  Reveal();
+  EXPECT_TRUE(window_.text1()->hasFocus());
+  struct Step {
+    const char* what;
+    QWidget* used;
+    std::vector<Qt::Key> keys;
+    QWidget* expected;
+  } steps[] = {
+      {"the interval field, Escape", window_.text2(), {Qt::Key_Escape}, window_.text2()},
+      {"Tab to OK, Space", window_.text2(), {Qt::Key_Tab, Qt::Key_Space}, window_.command1()},
+      {"the command field, Enter", window_.text1(), {Qt::Key_Return}, window_.text1()},
+  };
+  for (const Step& step : steps) {
+    step.used->setFocus();
+    for (Qt::Key key : step.keys) QTest::keyClick(QApplication::focusWidget(), key);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window_.isVisible(); })) << step.what;
+    Reveal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return step.expected->hasFocus(); }))
+        << "after " << step.what << " the keyboard is with "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                        : "nothing");
+  }
 }
 
 // Texts the program sets raise no Change here, before the controls exist or after: Form1 raises
