@@ -106,8 +106,10 @@ int Usage() {
       "probe form | visible | text ID | rect ID | formrect | boxes TITLE | box TITLE |\n"
       "      press TITLE BUTTON | traydelete | taskbarcreated N | close | mark FILE |\n"
       "      hold FILE MS | link FILE.lnk | open FILE |\n"
-      "      controls TITLE-START | post MESSAGE WPARAM LPARAM | pid | forms |\n"
-      "      foreground | childtext CLASS CHILD-CLASS\n",
+      "      controls TITLE-START | post MESSAGE WPARAM LPARAM | pid | forms |
+"
+      "      foreground | childtext CLASS CHILD-CLASS | whole ID FROM TO
+",
       stderr);
   return 2;
 }
@@ -312,6 +314,37 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     Sleep(static_cast<DWORD>(std::atoi(argv[3])));
     CloseHandle(h);
+    return 0;
+  }
+  if (cmd == "whole" && argc == 5) {
+    // Puts each number FROM..TO in a field that has the focus and leaves the caret at its end,
+    // as typing does, then prints the ones that do not show whole: a character scrolled out
+    // at the left, or the caret beyond the right end of the field's text room. The field gets
+    // its first text back; the last line is the text room's width and the widest caret seen.
+    HWND edit = form ? GetDlgItem(form, std::atoi(argv[2])) : nullptr;
+    if (!edit) return 1;
+    std::wstring before = WindowText(edit);
+    RECT room{};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    DWORD thread = GetWindowThreadProcessId(edit, nullptr);
+    long right = 0;
+    for (int n = std::atoi(argv[3]); n <= std::atoi(argv[4]); ++n) {
+      std::wstring text = std::to_wstring(n);
+      SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+      auto end = static_cast<WPARAM>(text.size());
+      SendMessageW(edit, EM_SETSEL, end, static_cast<LPARAM>(end));
+      SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+      if (!GetGUIThreadInfo(thread, &info) || info.hwndCaret != edit) return 1;
+      right = std::max(right, info.rcCaret.right);
+      bool scrolled = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0) != 0;
+      if (scrolled || info.rcCaret.left < room.left || info.rcCaret.right > room.right) {
+        std::printf("%d %ld %ld\n", n, info.rcCaret.left, info.rcCaret.right);
+      }
+    }
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(before.c_str()));
+    std::printf("room %ld-%ld caret to %ld\n", room.left, room.right, right);
     return 0;
   }
   if (cmd == "controls" && argc == 3) {

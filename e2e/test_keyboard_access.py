@@ -109,3 +109,26 @@ class KeysTest(E2ETest):
                 self.assertTrue(p.visible(), "a key meant for the box reached the window")
         screenshot("keys-after-quit-box")
         self.assertEqual(p.read(), SAVED)
+
+    def test_the_keyboard_goes_to_the_command_at_first_and_then_where_it_was_left(self):
+        p = self.program(settings=SAVED).start()
+        p.reveal()
+        self.assertTrue(wait_until(lambda: p.probe_out("focus") == str(TEXT1), 5),
+                        "the first reveal did not give the command field the keyboard")
+        # Each way of leaving the window, and the control that has the keyboard at the next
+        # reveal: the one used last, as a dialog box gives it back.
+        steps = [
+            ("the interval field, Escape", TEXT2, ["Escape"], TEXT2),
+            ("Tab to OK, Space", TEXT2, ["Tab", "space"], COMMAND1),
+            ("the command field, Enter", TEXT1, ["Return"], TEXT1),
+        ]
+        for what, field, keys, expected in steps:
+            with self.subTest(what):
+                p.click_control(field)
+                self.assertTrue(wait_until(lambda: p.probe_out("focus") == str(field), 5))
+                xdotool("key", *keys)
+                self.assertTrue(wait_until(lambda: not p.visible(), 5), "%s left it up" % what)
+                p.reveal()
+                self.assertTrue(wait_until(lambda: p.probe_out("focus") == str(expected), 5),
+                                "after %s the keyboard is with %s" % (what, p.probe_out("focus")))
+        self.assertEqual(p.box_count("Invalid Interval"), 0)

@@ -9,8 +9,9 @@ asked a wider face for "MS Sans Serif", in the prefix for the programs it starts
 import subprocess
 from contextlib import contextmanager
 
-from harness import (COMMAND1, TEXT1, TEXT2, E2ETest, env, screenshot, tray_icons, wait_until,
-                     x_viewable, xdotool)
+from harness import (COMMAND1, TEXT1, TEXT2, E2ETest, env, screenshot, settled_screenshot,
+                     tray_icons, wait_until, x_viewable, xdotool)
+from picture_files import differs
 
 DESKTOP = "HKCU\\Control Panel\\Desktop"
 SUBSTITUTES = "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes"
@@ -19,6 +20,16 @@ CASES = {
     "96 dpi": (96, None),
     "144 dpi": (144, None),
     # Much wider than the face Windows has: the labels must shrink to fit.
+    "96 dpi, a wide face for MS Sans Serif": (96, "DejaVu Sans"),
+}
+
+
+# The interval field at 100 %, 125 % and 150 %, with the faces the test prefix maps, and with a
+# much wider face for the one it names.
+INTERVAL_CASES = {
+    "96 dpi": (96, None),
+    "120 dpi": (120, None),
+    "144 dpi": (144, None),
     "96 dpi, a wide face for MS Sans Serif": (96, "DejaVu Sans"),
 }
 
@@ -189,6 +200,42 @@ class LookTest(E2ETest):
                 self.dpi = dpi
                 p = self.program(settings=b"\r\n15\r\n")
                 slug = name.replace(" ", "-").replace(",", "")
-                self.check_splash(p, slug)
-                self.check_window(p, slug)
-                p.stop()
+                try:
+                    self.check_splash(p, slug)
+                    self.check_window(p, slug)
+                finally:
+                    p.stop()
+
+    def check_interval_field(self, p, slug):
+        p.reveal()
+        left, top, right, bottom = self.rect(p, TEXT2)
+
+        def field(name):
+            return settled_screenshot(name, left, top, right, bottom)
+
+        # The day's interval as the settings file brings it: shown from its first digit.
+        self.assertEqual(p.field_text(TEXT2), "1440")
+        loaded = field("interval-loaded-" + slug)
+        self.assertTrue(loaded, "the field did not settle")
+        # Typed, the caret after it: still every digit, where they were.
+        p.enter_text(TEXT2, "1440")
+        cut = p.probe_out("whole", TEXT2, 1, 1440).splitlines()
+        self.assertEqual(cut[:-1], [], "shown in part (value, caret from, caret to; %s)" % cut[-1])
+        p.enter_text(TEXT2, "1440")
+        xdotool("key", "Tab")  # no caret in the picture
+        self.assertTrue(wait_until(lambda: p.probe_out("focus") == str(COMMAND1), 5),
+                        "Tab did not move on to OK")
+        typed = field("interval-typed-" + slug)
+        self.assertTrue(typed, "the field did not settle")
+        self.assertFalse(differs(typed, loaded), "1440 typed shows otherwise than 1440 loaded")
+
+    def test_the_interval_field_shows_every_interval_whole(self):
+        for name, (dpi, face) in INTERVAL_CASES.items():
+            with self.subTest(name), looks(dpi, face):
+                p = self.program(settings=b"\r\n1440\r\n")
+                # Ended whatever this case found, so that the next case's probe finds its own.
+                try:
+                    p.start()
+                    self.check_interval_field(p, name.replace(" ", "-").replace(",", ""))
+                finally:
+                    p.stop()

@@ -11,7 +11,8 @@ import tempfile
 import harness
 import xsession
 from harness import BUILD, ROOT, wait_until
-from test_zip import fixed_file_version, project_version
+from test_zip import (commit_time, fixed_file_version, licence_copyright, project_version,
+                      version_strings, windows_text)
 
 PREFIX = os.path.join(ROOT, "build", "setup-prefix")
 USER = getpass.getuser()
@@ -147,6 +148,15 @@ class SetupTest(harness.E2ETest):
         with open(os.path.join(BUILD, "vextorin.exe"), "rb") as a, \
                 open(unix(INSTALL + "\\vextorin.exe"), "rb") as b:
             self.assertEqual(a.read(), b.read(), "not the program just built")
+        for name, source in (("LICENSE.txt", "LICENSE"), ("README.txt", "docs/README.txt")):
+            with self.subTest(name), open(os.path.join(ROOT, source), "rb") as a, \
+                    open(unix(INSTALL + "\\" + name), "rb") as b:
+                self.assertEqual(b.read(), windows_text(a.read()), "not the text with CR LF")
+        # The setup keeps each file's time: the commit's, the same in every build.
+        for name in ("LICENSE.txt", "README.txt", "vextorin.exe"):
+            with self.subTest(time=name):
+                self.assertEqual(int(os.path.getmtime(unix(INSTALL + "\\" + name))),
+                                 commit_time())
         for link in (MENU_LINK, STARTUP_LINK):
             with self.subTest(link=link):
                 r = probe("link", link)
@@ -170,7 +180,7 @@ class SetupTest(harness.E2ETest):
         size = int(entry["EstimatedSize"], 16)  # KiB
         self.assertTrue(100 <= size <= 2048, "EstimatedSize %d KiB" % size)
 
-    def test_setup_and_uninstaller_carry_the_version_and_the_rocket(self):
+    def test_setup_and_uninstaller_carry_the_version_the_copyright_and_the_rocket(self):
         self.assertEqual(self.install(), 0)
         numbers = tuple(int(n) for n in self.version.split("."))
         numbers += (0,) * (4 - len(numbers))
@@ -180,6 +190,7 @@ class SetupTest(harness.E2ETest):
             with self.subTest(name), open(path, "rb") as f:
                 data = f.read()
                 self.assertEqual(fixed_file_version(data), numbers)
+                self.assertEqual(version_strings(data).get("LegalCopyright"), licence_copyright())
                 missing = [w for w, frame in frames if frame not in data]
                 self.assertEqual(missing, [], "icon frames not in the %s" % name)
 
@@ -208,6 +219,7 @@ class SetupTest(harness.E2ETest):
         self.addCleanup(shutil.rmtree, os.path.dirname(older), True)
         made = subprocess.run(
             ["makensis", "-V2", "-DVERSION=1.0", "-DVERSION4=1.0.0.0",
+             "-DCOPYRIGHT=" + licence_copyright(),
              "-DEXE=" + os.path.join(BUILD, "vextorin.exe"), "-DICON=" + ICON,
              "-DSIDE=" + os.path.join(BUILD, "setup-side.bmp"),
              "-DREADME=" + os.path.join(ROOT, "docs", "README.txt"),
@@ -266,6 +278,18 @@ class SetupTest(harness.E2ETest):
                             "click", 1)
 
         page_picture("setup-welcome")
+        click_next()
+        # The licence, whole, on a page of its own, passed with Next: nothing to agree to.
+        controls = wait_until(lambda: page_with("Permission is hereby granted"), 10)
+        self.assertTrue(controls, "no licence page")
+        with open(os.path.join(ROOT, "LICENSE")) as f:
+            licence = f.read().split()
+        shown = controls.split("RichEdit20W|0|", 1)[-1].split("\nStatic|", 1)[0]
+        self.assertEqual(shown.split(), licence, "not the whole licence")
+        self.assertIn("Button|0|&Next >", controls)
+        self.assertNotIn("I &Agree", controls)
+        self.assertFalse(os.path.exists(unix(INSTALL)), "installed before the licence was shown")
+        page_picture("setup-licence")
         click_next()
         controls = wait_until(lambda: page_with("Start Vextorin when I &log on"), 10)
         self.assertTrue(controls, "no options page")

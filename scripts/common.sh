@@ -26,12 +26,32 @@ build_native() {  # extra cmake arguments
 
 # The Windows zip and setup, from the Windows build made by build_windows.
 package_windows() {
-  cmake --build "$ROOT/build/win" --target package setup
+  cmake --build "$ROOT/build/win" --target zip setup
 }
 
 # The Debian package of the native program: its release build and what the package adds.
 package_deb() {
   build_native -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
   cmake --build "$ROOT/build/linux" -j "$(nproc)" --target linux_package_files
-  (cd "$ROOT/build/linux" && cpack -G DEB >/dev/null)
+  # cpack gives the members of the .deb's outer archive the modes its files got from the umask.
+  (cd "$ROOT/build/linux" && umask 022 && cpack -G DEB >/dev/null)
+}
+
+# Every package a release offers, as built by package_windows and package_deb, into the array
+# `packages`.
+built_packages() {
+  local version
+  version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$ROOT/build/win/CMakeCache.txt")"
+  packages=("$ROOT/build/win/vextorin-$version-win32.zip" "$ROOT/build/win/vextorin-$version-setup.exe"
+    "$ROOT"/build/linux/vextorin_"$version"_*.deb)
+}
+
+# Copies the packages into a folder of their own, emptied first, with SHA256SUMS listing them,
+# which `sha256sum -c SHA256SUMS` checks beside the files.
+collect_packages() {  # folder
+  built_packages
+  rm -rf "$1"
+  mkdir -p "$1"
+  cp "${packages[@]}" "$1/"
+  (cd "$1" && export LC_ALL=C && names=(*) && sha256sum -- "${names[@]}" >SHA256SUMS)
 }

@@ -45,6 +45,12 @@ have lintian || need+=(lintian)
 have desktop-file-validate || need+=(desktop-file-utils)
 have dex || need+=(dex)
 have appstreamcli || need+=(appstream)
+# The Debian package's dependencies (dpkg-shlibdeps) and the changelog's reader.
+have dpkg-shlibdeps || need+=(dpkg-dev)
+# The reproducibility check: a second build under a clock moved ahead, and what shows where two
+# packages differ.
+have faketime || need+=(faketime)
+have diffoscope || need+=(diffoscope-minimal)
 # The fuzzer runtime has its own package on Debian; elsewhere it comes with clang.
 fuzzer_links() {
   echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |

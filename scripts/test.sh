@@ -29,7 +29,12 @@ python3 "$ROOT/e2e/native/run.py"
 echo "== Fuzzing the settings reader and the interval rule"
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}" bash "$ROOT/scripts/fuzz.sh"
 
-echo "== Windows program, its zip and setup, and the end-to-end suite under Wine"
+echo "== Windows program, its zip and setup"
 build_windows "-DVEXTORIN_TEST_MINUTE_MS=200;40"
 package_windows
+
+echo "== The packages are reproducible: a second build elsewhere makes the same bytes"
+bash "$ROOT/scripts/reproducible.sh"
+
+echo "== The Windows program, its zip and its setup end to end under Wine"
 python3 "$ROOT/e2e/run.py"

@@ -1,14 +1,18 @@
 """The Debian package that `bash scripts/package.sh` makes (build/linux), as Debian's tools and
 a desktop see it, and the native program started as the menu and the log-on start it."""
 
+import io
 import os
 import re
 import shutil
 import signal
 import struct
 import subprocess
+import tarfile
 import tempfile
+import time
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 import harness
 from harness import ROOT, run, wait_until
@@ -28,6 +32,29 @@ def png_size(path):
         head = f.read(24)
     assert head[:8] == b"\x89PNG\r\n\x1a\n", path
     return struct.unpack(">II", head[16:24])
+
+
+def changelog_releases():
+    """CHANGELOG.md's releases, newest first: [(version, date, [change, ...])]."""
+    releases = []
+    with open(os.path.join(ROOT, "CHANGELOG.md"), encoding="utf-8") as f:
+        for line in f:
+            heading = re.match(r"^## (\S+) - (\d{4}-\d{2}-\d{2})$", line.rstrip("\n"))
+            if heading:
+                releases.append((heading.group(1), heading.group(2), []))
+            elif line.startswith("- ") and releases:
+                releases[-1][2].append(line[2:].strip().replace("`", ""))
+    return releases
+
+
+def commit_time():
+    """The time the package is stamped with: SOURCE_DATE_EPOCH when set, else the commit's."""
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    r = run("git", "-C", ROOT, "log", "-1", "--format=%ct")
+    if r.returncode != 0:
+        raise unittest.SkipTest("no git history to take the commit's time from")
+    return int(r.stdout)
 
 
 def desktop_entry(path):
@@ -104,6 +131,53 @@ class PackageTest(unittest.TestCase):
                 self.assertIn(owner, depends)
         # Without XWayland the program runs on Qt's Wayland platform, a package of its own.
         self.assertEqual(fields.get("Recommends"), "qt6-wayland")
+
+    def test_changelog_and_release_notes_come_from_changelog_md(self):
+        releases = changelog_releases()
+        self.assertEqual(releases[0][0], self.version, "CHANGELOG.md's newest release")
+        # Read back by Debian's own parser, one entry per release, newest first.
+        changelog = os.path.join(self.tree, "usr/share/doc/vextorin/changelog.gz")
+        r = run("dpkg-parsechangelog", "-l", changelog, "--all", "-S", "Version")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout.split(), [version for version, _, _ in releases])
+        for version, date, changes in releases:
+            with self.subTest(debian=version):
+                entry = run("dpkg-parsechangelog", "-l", changelog, "--from", version, "--to",
+                            version).stdout
+                # Noon UTC of the release's day.
+                stamp = int(re.search(r"^Timestamp: (\d+)$", entry, re.M).group(1))
+                self.assertEqual(stamp % 86400, 12 * 3600)
+                self.assertEqual(time.strftime("%Y-%m-%d", time.gmtime(stamp)), date)
+                # One "  * " item per change, wrapped, in the file's order.
+                text = " ".join(entry.split("\nChanges:\n", 1)[1].split())
+                items = [item.split() for item in text.split(" * ")[1:]]
+                self.assertEqual(items, [change.split() for change in changes])
+        metainfo = ElementTree.parse(os.path.join(
+            self.tree, "usr/share/metainfo/%s.metainfo.xml" % DESKTOP_ID))
+        shown = [(r.get("version"), r.get("date"), [li.text for li in r.iter("li")])
+                 for r in metainfo.iter("release")]
+        self.assertEqual(shown, releases)
+
+    def test_every_time_in_it_is_the_commits(self):
+        epoch = commit_time()
+        with open(self.deb, "rb") as f:
+            data = f.read()
+        # The outer ar archive: a 60-byte header per member, its time the 12 bytes after the name.
+        self.assertEqual(data[:8], b"!<arch>\n")
+        at, members = 8, {}
+        while at < len(data):
+            header = data[at:at + 60]
+            name, size = header[:16].decode().strip().rstrip("/"), int(header[48:58])
+            members[name] = int(header[16:28])
+            at += 60 + size + size % 2
+        self.assertEqual(list(members), ["debian-binary", "control.tar.gz", "data.tar.gz"])
+        self.assertEqual(set(members.values()), {epoch}, members)
+        for part in ("--ctrl-tarfile", "--fsys-tarfile"):
+            tar = subprocess.run(["dpkg-deb", part, self.deb], capture_output=True, check=True)
+            with tarfile.open(fileobj=io.BytesIO(tar.stdout)) as t:
+                times = {m.name: m.mtime for m in t.getmembers()}
+            with self.subTest(part):
+                self.assertEqual({n for n, when in times.items() if when != epoch}, set())
 
     def test_lintian_finds_no_error_or_warning(self):
         r = run("lintian", "--tag-display-limit", "0", self.deb, timeout=300)

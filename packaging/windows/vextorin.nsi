@@ -1,6 +1,6 @@
 ; The Windows setup: a per-user install without administrator rights, so that vextorin.cfg can
 ; live beside the program. Built by `cmake --build build/win --target setup`, which defines
-; VERSION, VERSION4, EXE, ICON, SIDE, README, LICENSE and OUTFILE.
+; VERSION, VERSION4, COPYRIGHT, EXE, ICON, SIDE, README, LICENSE and OUTFILE.
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -30,7 +30,7 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION4}"
 VIAddVersionKey /LANG=1033 "FileDescription" "Vextorin ${VERSION} Setup"
 VIAddVersionKey /LANG=1033 "CompanyName" "Vextorin project"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 Vextorin project"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -39,6 +39,14 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 Vextorin project
 !define MUI_WELCOMEFINISHPAGE_BITMAP_NOSTRETCH
 !define MUI_WELCOMEPAGE_TEXT "Vextorin starts one command of your choice when it starts, and again every few minutes. It waits as a rocket in the notification area.$\r$\n$\r$\nIt is installed for you alone, without administrator rights.$\r$\n$\r$\nClick Next to continue."
 !insertmacro MUI_PAGE_WELCOME
+; The licence on a page of its own before anything is installed. The MIT licence asks for no
+; agreement to use the program, so the page is read and passed with Next, not "I Agree".
+!define MUI_PAGE_HEADER_TEXT "Licence"
+!define MUI_PAGE_HEADER_SUBTEXT "Vextorin is free software under the MIT licence."
+!define MUI_LICENSEPAGE_TEXT_TOP "Press Page Down to see the rest of the licence."
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "You may use, copy, change and share Vextorin under these terms. Click Next to continue."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 Page custom OptionsPage OptionsPageLeave
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN

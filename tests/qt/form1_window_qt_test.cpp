@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <vector>
 
 #include "app/launcher.h"
 #include "in_folder.h"
@@ -148,6 +149,33 @@ TEST_F(Form1WindowTest, LabelsFieldsAndGlyphKeepToTheirPlaces) {
   EXPECT_EQ(window_.text2()->nextInFocusChain(), window_.command1());
 }
 
+// The first reveal gives the command field the keyboard; later ones give it back to the control
+// used last, as a dialog box does, and as the Windows program does.
+TEST_F(Form1WindowTest, KeyboardGoesToTheCommandAtFirstThenWhereItWasLeft) {
+  Reveal();
+  EXPECT_TRUE(window_.text1()->hasFocus());
+  struct Step {
+    const char* what;
+    QWidget* used;
+    std::vector<Qt::Key> keys;
+    QWidget* expected;
+  } steps[] = {
+      {"the interval field, Escape", window_.text2(), {Qt::Key_Escape}, window_.text2()},
+      {"Tab to OK, Space", window_.text2(), {Qt::Key_Tab, Qt::Key_Space}, window_.command1()},
+      {"the command field, Enter", window_.text1(), {Qt::Key_Return}, window_.text1()},
+  };
+  for (const Step& step : steps) {
+    step.used->setFocus();
+    for (Qt::Key key : step.keys) QTest::keyClick(QApplication::focusWidget(), key);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window_.isVisible(); })) << step.what;
+    Reveal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return step.expected->hasFocus(); }))
+        << "after " << step.what << " the keyboard is with "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                        : "nothing");
+  }
+}
+
 // Texts the program sets raise no Change here, before the controls exist or after: Form1 raises
 // its own, once. What the user types does.
 TEST_F(Form1WindowTest, TextsSetByTheProgramRaiseNoChangeAndShowAtTheReveal) {
@@ -176,6 +204,35 @@ TEST_F(Form1WindowTest, UnitLabelFollowsTheTypedInterval) {
   for (const Step& step : steps) {
     Type(window_.text2(), step.typed);
     EXPECT_EQ(window_.label(3)->text(), step.unit) << step.typed;
+  }
+}
+
+// Every interval shows whole with the caret after it, as typing leaves it: the field looks the
+// same with the caret at the start of the text, so nothing was scrolled out of sight. The caret
+// itself is not drawn while another field has the focus; the scrolling is the same.
+TEST_F(Form1WindowTest, IntervalFieldShowsEveryIntervalWhole) {
+  Reveal();
+  QLineEdit* field = window_.text2();
+  auto scrolledAtEnd = [field](const QString& text) {
+    field->setText(text);  // the caret after the text
+    QImage atEnd = field->grab().toImage();
+    field->setCursorPosition(0);
+    return field->grab().toImage() != atEnd;
+  };
+  QStringList cut;
+  for (int n = 1; n <= 1440; ++n) {
+    if (scrolledAtEnd(QString::number(n))) cut << QString::number(n);
+  }
+  EXPECT_TRUE(cut.isEmpty()) << cut.size() << " intervals do not show whole, the first "
+                             << cut.mid(0, 5).join(' ').toStdString() << " at " << window_.Px(1440)
+                             << " dpi";
+  // Typed, as a user types them.
+  for (const char* typed : {"1440", "1000", "888"}) {
+    Type(field, typed);
+    window_.text1()->setFocus();
+    QImage atEnd = field->grab().toImage();
+    field->setCursorPosition(0);
+    EXPECT_EQ(field->grab().toImage(), atEnd) << typed << " does not show whole";
   }
 }
 

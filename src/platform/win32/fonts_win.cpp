@@ -7,18 +7,15 @@
 
 namespace vx::win {
 
-namespace {
-
-HFONT FontOfHeight(const wchar_t* face, int pixels, bool bold) {
-  return CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+HFONT MakeFontOfPixels(const layout::Face& face, int pixels) {
+  return CreateFontW(-pixels, 0, 0, 0, face.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, face);
+                     DEFAULT_PITCH | FF_DONTCARE, face.name);
 }
 
-// Below this the text is no longer worth reading; the smallest size is kept whatever it measures.
-constexpr int kSmallestPixels = 7;
-
-}  // namespace
+int FacePixels(const layout::Face& face, int dpi) {
+  return static_cast<int>(face.points * dpi / 72.0 + 0.5);
+}
 
 SIZE TextExtent(HDC dc, HFONT font, const wchar_t* text) {
   SelectGuard selected(dc, font);
@@ -31,7 +28,7 @@ SIZE TextExtent(HDC dc, HFONT font, const wchar_t* text) {
 }
 
 HFONT MakeFont(const layout::Face& face, int dpi) {
-  return FontOfHeight(face.name, static_cast<int>(face.points * dpi / 72.0 + 0.5), face.bold);
+  return MakeFontOfPixels(face, FacePixels(face, dpi));
 }
 
 int TwipsScale::Px(int twips) const { return ScaleTwips(twips, dpi_); }
@@ -55,19 +52,13 @@ RECT PixelRect(const layout::Box& box, int dpi) {
 
 HFONT MakeFittingFont(HDC dc, const layout::Face& face, int dpi,
                       std::initializer_list<TextRoom> texts) {
-  HFONT font = MakeFont(face, dpi);
-  int pixels = static_cast<int>(face.points * dpi / 72.0 + 0.5);
-  while (font) {
-    bool fits = true;
+  return MakeFontThatFits(face, dpi, [&](HFONT font) {
     for (const TextRoom& room : texts) {
       SIZE size = TextExtent(dc, font, room.text);
-      if (size.cx > room.width || size.cy > room.height) fits = false;
+      if (size.cx > room.width || size.cy > room.height) return false;
     }
-    if (fits || pixels <= kSmallestPixels) return font;
-    DeleteObject(font);
-    font = FontOfHeight(face.name, --pixels, face.bold);
-  }
-  return font;
+    return true;
+  });
 }
 
 }  // namespace vx::win

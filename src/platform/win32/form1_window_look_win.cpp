@@ -16,6 +16,8 @@ namespace {
 
 // What stays between a label's last letter and the control after it.
 constexpr int kLabelGapTwips = 30;
+// What stays between the interval's digits and the field's border, each side.
+constexpr int kIntervalMarginTwips = 15;
 namespace look = layout::form1;
 
 }  // namespace
@@ -41,14 +43,46 @@ void Form1Window::PrepareLook() {
   creditFont_.Reset(MakeFittingFont(dc.get(), look::kCreditFace, dpi_,
                                     {room(label7_, look::kImage1.left, look::kText1.top)}));
   fieldFont_.Reset(MakeFont(look::kFieldFace, dpi_));
-  for (HWND child : {text1_, text2_, command1_}) {
+  for (HWND child : {text1_, command1_}) {
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fieldFont_.get()), FALSE);
   }
+  FitIntervalField(dc.get());
   label1_.font = label2_.font = label3_.font = labelFont_.get();
   label7_.font = creditFont_.get();
   for (Label* label : {&label1_, &label2_, &label3_, &label7_}) SizeLabel(*label);
   closeGlyph_.Reset(static_cast<HBITMAP>(
       LoadImageW(instance_, MAKEINTRESOURCEW(IDB_CLOSE), IMAGE_BITMAP, 0, 0, 0)));
+}
+
+// Every number the interval field can hold shows whole, with the caret after it as typing
+// leaves it. The field keeps a pixel of margin each side, not the half character a TrueType face
+// standing in for the layout's bitmap one is given (Wine's, which scrolled the first digit of
+// 1440 out of sight), and its face steps down in size where four digits still do not fit.
+void Form1Window::FitIntervalField(HDC dc) {
+  int margin = Px(kIntervalMarginTwips);
+  UINT caret = 1;
+  if (!SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &caret, 0)) caret = 1;
+  intervalFont_.Reset(MakeFontThatFits(look::kFieldFace, dpi_, [&](HFONT font) {
+    // The font and the margins first: the field's text room follows from them.
+    SendMessageW(text2_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(text2_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+    RECT room{};
+    SendMessageW(text2_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    // The widest digit as many times as the field takes digits.
+    wchar_t widestDigit = L'0';
+    int widestWidth = 0;
+    for (wchar_t digit = L'0'; digit <= L'9'; ++digit) {
+      wchar_t text[] = {digit, L'\0'};
+      int width = TextExtent(dc, font, text).cx;
+      if (width > widestWidth) {
+        widestDigit = digit;
+        widestWidth = width;
+      }
+    }
+    std::wstring widest(static_cast<size_t>(look::kText2MaxLength), widestDigit);
+    return TextExtent(dc, font, widest.c_str()).cx + static_cast<int>(caret) <=
+           room.right - room.left;
+  }));
 }
 
 void Form1Window::SizeLabel(Label& label) {

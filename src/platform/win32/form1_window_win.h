@@ -94,6 +94,7 @@ class Form1Window final : public WindowServices,
   HWND MakeChild(const wchar_t* cls, const wchar_t* text, DWORD style, int id,
                  const layout::Box& box);
   void PrepareLook();
+  void FitIntervalField(HDC dc);
   void SizeLabel(Label& label);
   void DrawLabels(HDC dc);
   void ShowTooltips(bool shown);
@@ -112,7 +113,7 @@ class Form1Window final : public WindowServices,
   UINT taskbarCreated_ = 0;
   bool settingText_ = false;
   bool shownOnce_ = false;
-  GdiObject<HFONT> labelFont_, creditFont_, fieldFont_;
+  GdiObject<HFONT> labelFont_, creditFont_, fieldFont_, intervalFont_;
   GdiObject<HBITMAP> closeGlyph_;
   GdiObject<HBITMAP> surface_;  // the persistent background
   Label label1_, label2_, label3_, label7_;
