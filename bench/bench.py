@@ -11,9 +11,9 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
 import benchlib  # noqa: E402
-from benchlib import (STARTS, Figures, Started, Stopped, icon_docked, idle, machine,  # noqa: E402
-                      must, record_start, row, series_row, shared_rows,
-                      write_section)
+from benchlib import (PAIRS, STARTS, Figures, Started, Stopped, icon_docked, idle,  # noqa: E402
+                      machine, must, paired_rows, paired_starts, record_start, row, series_row,
+                      shared_rows, write_section)
 from procstat import rss_kib  # noqa: E402
 from harness import BUILD, PROBE, env, wait_until, wine_path, xdotool  # noqa: E402
 
@@ -147,6 +147,7 @@ def table(f, again):
              row("executable on disk", product[0] / 1024, reference[0] / 1024, "KiB", "%.1f"),
              "| imported DLLs | %s | %s | |" % (", ".join(product[1]), ", ".join(reference[1])),
              *shared_rows(f, "bench/windowed.cpp", "bench/splashed.cpp"),
+             *paired_rows(f),
              row("wineserver CPU over the same ticks", med("vextorin", "wineserver"),
                  med("reference", "wineserver"), "ms", "%.1f"),
              series_row("start-up ratio to the splashed reference, start by start",
@@ -159,9 +160,10 @@ def table(f, again):
                  med("reference", "latency"), "ms", "%.1f")]
     wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
     lines += ["", "Measured %s on %s, %s, in a 1024x768 Xvfb display with trayer; medians of %d "
-              "runs (start-up: of %d starts; latency: of %d ticks); load average %.1f at the end." %
+              "runs (start-up: of %d starts; latency: of %d ticks; the paired rows: %d starts of each in "
+              "turn); load average %.1f at the end." %
               (datetime.date.today().isoformat(), machine(), wine, RUNS, RUNS * STARTS, RUNS * 10,
-               os.getloadavg()[0])]
+               PAIRS, os.getloadavg()[0])]
     return "\n".join(lines)
 
 
@@ -176,6 +178,15 @@ def measure():
         r = Run(REFERENCE[0], REFERENCE[1])
         again.append(r.startup_ms / figures.series("reference", "startup")[-1])
         r.close(REFERENCE[3])
+    classes = {PRODUCT[0]: PRODUCT[3], SPLASHED[0]: SPLASHED[3]}
+    exes = {PRODUCT[0]: PRODUCT[1], SPLASHED[0]: SPLASHED[1]}
+
+    def start(kind):
+        r = Run(kind, exes[kind])
+        r.close = lambda close=r.close: close(classes[kind])
+        return r
+
+    paired_starts(figures, start)
     return table(figures, again)
 
 

@@ -5,6 +5,7 @@ the run with Stopped, and nothing is written."""
 
 import os
 import platform
+import random
 import statistics
 import subprocess
 import sys
@@ -23,6 +24,11 @@ FAST_MINUTE_MS = 20
 # Starts of each program a run: one start moves by tens of per cent on a two-core machine, so
 # the start-up figures take the median of many.
 STARTS = int(os.environ.get("BENCH_STARTS", "3"))
+# Starts of the product and its splashed yardstick taken in turn, pair by pair, for the start-up
+# ratio and its interval.
+PAIRS = int(os.environ.get("BENCH_PAIRS", "40"))
+# The start-up target: the product to its icon against the bare program with the same splash.
+STARTUP_TARGET = 1.15
 # The benchmark's own connection to its display, open while main() runs.
 server = None
 
@@ -92,6 +98,43 @@ class Figures:
         return [a / b for a, b in zip(self.series(kind, name), self.series(other, name))]
 
 
+def paired_starts(figures, start):
+    """The product and its splashed yardstick started in turn, PAIRS times, the one first in
+    one pair and second in the next: what the machine's load does at a moment falls on both of
+    a pair. start(kind) starts one, waits for its icon, and returns it to be closed."""
+    for i in range(PAIRS):
+        for kind in ("vextorin", "splashed") if i % 2 == 0 else ("splashed", "vextorin"):
+            run = start(kind)
+            figures.add(kind, "paired_startup", run.startup_ms)
+            figures.add(kind, "paired_startup_cpu", cpu_ns(run.pid) / 1e6)
+            run.close()
+
+
+def median_ratio_interval(ratios, rounds=4000, seed=12):
+    """The median of the pairs' ratios and its 95 % interval: the pairs resampled with
+    replacement (percentile bootstrap), with a fixed seed, so the same figures give the same
+    interval."""
+    rng = random.Random(seed)
+    medians = sorted(statistics.median(rng.choices(ratios, k=len(ratios)))
+                     for _ in range(rounds))
+    return statistics.median(ratios), medians[int(0.025 * rounds)], medians[int(0.975 * rounds) - 1]
+
+
+def interval_row(label, f, name, target=STARTUP_TARGET):
+    """The product against its splashed yardstick, pair by pair: the median ratio, its interval
+    and what the interval says of the target."""
+    ratios = f.ratios(name, "vextorin", "splashed")
+    median, low, high = median_ratio_interval(ratios)
+    if high <= target:
+        verdict = "within %.2f×" % target
+    elif low > target:
+        verdict = "over %.2f×" % target
+    else:
+        verdict = "not settled against %.2f×" % target
+    return "| %s | median ratio %.2f, 95 %% interval %.2f to %.2f, %d pairs | | %s |" % (
+        label, median, low, high, len(ratios), verdict)
+
+
 def row(label, a, b, unit="", fmt="%.0f"):
     """One line of a table: the product's figure, the yardstick's and their ratio."""
     def shown(v):
@@ -125,6 +168,14 @@ def shared_rows(f, windowed_source, splashed_source):
             med("reference", "cpu"), "ms", "%.1f"),
         row("wake-ups per tick", med("vextorin", "wakeups"), med("reference", "wakeups"), "",
             "%.2f"),
+    ]
+
+
+def paired_rows(f):
+    return [
+        interval_row("start-up to tray icon against the bare program with the same splash, "
+                     "started in turn", f, "paired_startup"),
+        interval_row("CPU time to the tray icon, the same pairs", f, "paired_startup_cpu"),
     ]
 
 

@@ -107,9 +107,9 @@ int Usage() {
       "      press TITLE BUTTON | traydelete | taskbarcreated N | close | mark FILE |\n"
       "      hold FILE MS | link FILE.lnk | open FILE |\n"
       "      controls TITLE-START | post MESSAGE WPARAM LPARAM | pid | forms |
-"
+      "
       "      foreground | childtext CLASS CHILD-CLASS | whole ID FROM TO
-",
+      ",
       stderr);
   return 2;
 }

@@ -12,8 +12,9 @@ sys.path.insert(1, os.path.join(HERE, ".."))
 import harness  # noqa: E402
 import xsession  # noqa: E402
 import benchlib  # noqa: E402
-from benchlib import (STARTS, Figures, Started, icon_docked, idle, machine,  # noqa: E402
-                      must, record_start, row, shared_rows, write_section)
+from benchlib import (PAIRS, STARTS, Figures, Started, icon_docked, idle,  # noqa: E402
+                      machine, must, paired_rows, paired_starts, record_start, row, shared_rows,
+                      write_section)
 from procstat import rss_kib  # noqa: E402
 from harness import BUILD, FORM_TITLE, env, run, wait_until, window_rect, xdotool  # noqa: E402
 
@@ -84,10 +85,11 @@ def table(f):
         "|---|---|---|---|",
         row("executable on disk (Qt shared)", size, ref_size, "KiB", "%.1f"),
         *shared_rows(f, "bench/native/windowed_qt.cpp", "bench/native/splashed_qt.cpp"),
+        *paired_rows(f),
         "",
         "Measured %s on %s, Qt %s, in a 1024x768 Xvfb display with trayer (XEmbed); medians of "
-        "%d runs (start-up: of %d starts)." % (datetime.date.today(), machine(), qt, RUNS,
-                                        RUNS * STARTS),
+        "%d runs (start-up: of %d starts; the paired rows: %d starts of each in turn)." % (
+            datetime.date.today(), machine(), qt, RUNS, RUNS * STARTS, PAIRS),
     ]
     return "\n".join(lines)
 
@@ -101,6 +103,8 @@ def measure():
             measure_once(kind, exe, fast, title, figures)
             print("run %d %s: %s" % (i + 1, kind, {n: v[-1] for n, v in
                                                    figures.values[kind].items()}), flush=True)
+    exes = {PRODUCT[0]: PRODUCT[1], SPLASHED[0]: SPLASHED[1]}
+    paired_starts(figures, lambda kind: Run(kind, exes[kind]))
     return table(figures)
 
 
