@@ -106,10 +106,8 @@ int Usage() {
       "probe form | visible | text ID | rect ID | formrect | boxes TITLE | box TITLE |\n"
       "      press TITLE BUTTON | traydelete | taskbarcreated N | close | mark FILE |\n"
       "      hold FILE MS | link FILE.lnk | open FILE |\n"
-      "      controls TITLE-START | post MESSAGE WPARAM LPARAM | pid | forms |
-      "
-      "      foreground | childtext CLASS CHILD-CLASS | whole ID FROM TO
-      ",
+      "      controls TITLE-START | post MESSAGE WPARAM LPARAM | pid | forms |\n"
+      "      foreground | childtext CLASS CHILD-CLASS | whole ID FROM TO\n",
       stderr);
   return 2;
 }
