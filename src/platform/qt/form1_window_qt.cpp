@@ -177,7 +177,12 @@ void Form1Window::Show() {
     QRect screen = QGuiApplication::primaryScreen()->geometry();
     move(screen.x() + (screen.width() - width()) / 2,
          screen.y() + (screen.height() - height()) / 2);
+  }
+  // Every show from hidden, not only the first: a window manager drops the state of a window
+  // put away (Openbox does), so shown again it would come up in the taskbar.
+  if (!isVisible()) {
     KeepOffTaskbar(*this);
+    KeepAbove(*this, above_);
   }
   if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
@@ -218,9 +223,9 @@ void Form1Window::Hide() {
 }
 
 void Form1Window::SetWindowPos(int insertAfter, int, int, int, int, int) {
-  if (QWindow* window = windowHandle()) {
-    window->setFlag(Qt::WindowStaysOnTopHint, insertAfter == kHwndTopmost);
-  }
+  above_ = insertAfter == kHwndTopmost;
+  if (KeepAbove(*this, above_)) return;
+  if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, above_);
 }
 
 std::wstring Form1Window::Text(Field field) {

@@ -72,6 +72,8 @@ class Form1Window final : public QWidget, public WindowServices {
   QLabel* label(int number);
   QLabel* image1() { return image1_; }
   SplashWindowQt* splash() { return splash_.get(); }
+  // Whether the window was last asked to stay above the others.
+  bool keptAbove() const { return above_; }
   int Px(int twips) const { return (twips * dpi_ + 720) / 1440; }
   QRect PxRect(const layout::Box& box) const {
     return QRect(Px(box.left), Px(box.top), Px(box.width), Px(box.height));
@@ -103,6 +105,7 @@ class Form1Window final : public QWidget, public WindowServices {
   std::wstring texts_[2] = {L"", L"15"};  // the fields' texts before the controls are made
   std::wstring label3Caption_ = L"minutes";
   bool shownOnce_ = false;
+  bool above_ = false;
   bool painting_ = false;
   std::unique_ptr<SplashWindowQt> splash_;
 };
