@@ -11,6 +11,9 @@ from harness import ARTIFACTS, BUILD, COMMAND1, FORM_TITLE, wait_until
 from x11_desktop import Probe
 
 SETTINGS = b"\r\n15\r\n"
+# Two clicks on the rocket closer than this are one double click (Qt's default is 400 ms),
+# which the program ignores as the Windows one does: a user's second click is a second click.
+DOUBLE_CLICK = 0.5
 
 
 class DesktopCases:
@@ -69,7 +72,9 @@ class DesktopCases:
 
     def click_rocket(self):
         size, left, top = self.docked()
+        time.sleep(max(0.0, getattr(self, "clicked", 0.0) + DOUBLE_CLICK - time.monotonic()))
         self.d.click(left + size // 2, top + size // 2)
+        self.clicked = time.monotonic()
 
     def assert_shown_centred_with_the_keyboard(self):
         rect = wait_until(lambda: self.d.window_rect(FORM_TITLE), 5)
