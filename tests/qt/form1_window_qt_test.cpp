@@ -107,7 +107,7 @@ TEST_F(Form1WindowTest, RevealShowsTheBorderlessTopmostWindowCentredWithItsGradi
   EXPECT_TRUE(window_.windowFlags() & Qt::FramelessWindowHint);
   // A tool window: no taskbar entry.
   EXPECT_EQ(window_.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
-  EXPECT_TRUE(window_.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(window_.keptAbove());
 
   // A widget has the focus only once its window is active, which X grants a moment later.
   ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window_; }));
@@ -249,7 +249,7 @@ TEST_F(Form1WindowTest, RejectedIntervalIsReportedAndResetWhenTheFocusLeaves) {
   EXPECT_TRUE(window_.isVisible()) << "OK went ahead with the rejected value";
   EXPECT_EQ(Cfg(), "");
   // The box is framed by the topmost rule: the window is on top again after it.
-  EXPECT_TRUE(window_.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(window_.keptAbove());
 }
 
 TEST_F(Form1WindowTest, EnterInTheCommandFieldIsOkAndInTheIntervalFieldNothing) {

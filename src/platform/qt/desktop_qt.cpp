@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,35 +40,31 @@ xcb_window_t RootOf(xcb_connection_t* c) {
 
 }  // namespace
 
-void KeepOffTaskbar(QWidget& window) {
-  xcb_connection_t* c = X11();
-  if (!c) return;
+namespace {
+
+// Adds the named states to a window of ours, or takes them away. Mapped, the window manager
+// owns the state and is asked; not mapped yet, it reads the state when it maps the window, and
+// whatever else the state holds stays.
+void ChangeState(xcb_connection_t* c, QWidget& window, bool add,
+                 std::initializer_list<const char*> names) {
   auto id = static_cast<xcb_window_t>(window.winId());
-  QByteArray entry = kDesktopId.toUtf8();
-  for (const char* name : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, Atom(c, name), Atom(c, "UTF8_STRING"), 8,
-                        static_cast<uint32_t>(entry.size()), entry.constData());
-  }
   xcb_atom_t state = Atom(c, "_NET_WM_STATE");
-  xcb_atom_t wanted[] = {Atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                         Atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+  std::vector<xcb_atom_t> wanted;
+  for (const char* name : names) wanted.push_back(Atom(c, name));
   if (window.isVisible()) {
-    // Mapped: the window manager owns the state, and is asked.
     xcb_client_message_event_t ask{};
     ask.response_type = XCB_CLIENT_MESSAGE;
     ask.format = 32;
     ask.window = id;
     ask.type = state;
-    ask.data.data32[0] = 1;  // _NET_WM_STATE_ADD
+    ask.data.data32[0] = add ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
     ask.data.data32[1] = wanted[0];
-    ask.data.data32[2] = wanted[1];
+    ask.data.data32[2] = wanted.size() > 1 ? wanted[1] : 0;
     ask.data.data32[3] = 1;  // from an application
     xcb_send_event(c, 0, RootOf(c),
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&ask));
   } else {
-    // Not mapped yet: the window manager reads the state when it maps the window. Whatever
-    // else the state holds stays.
     xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 32);
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(c, cookie, nullptr), &std::free);
@@ -77,13 +74,17 @@ void KeepOffTaskbar(QWidget& window) {
       atoms.assign(held, held + xcb_get_property_value_length(reply.get()) / 4);
     }
     for (xcb_atom_t atom : wanted) {
-      if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) atoms.push_back(atom);
+      auto at = std::find(atoms.begin(), atoms.end(), atom);
+      if (add && at == atoms.end()) atoms.push_back(atom);
+      if (!add && at != atoms.end()) atoms.erase(at);
     }
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(atoms.size()), atoms.data());
   }
   xcb_flush(c);
 }
+
+}  // namespace
 
 int TwipsScale::ScreenDpi() {
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -95,6 +96,25 @@ QPoint Centred(QSize size) {
   QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
   return {area.x() + (area.width() - size.width()) / 2,
           area.y() + (area.height() - size.height()) / 2};
+}
+
+void KeepOffTaskbar(QWidget& window) {
+  xcb_connection_t* c = X11();
+  if (!c) return;
+  auto id = static_cast<xcb_window_t>(window.winId());
+  QByteArray entry = kDesktopId.toUtf8();
+  for (const char* name : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, Atom(c, name), Atom(c, "UTF8_STRING"), 8,
+                        static_cast<uint32_t>(entry.size()), entry.constData());
+  }
+  ChangeState(c, window, true, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+}
+
+bool KeepAbove(QWidget& window, bool above) {
+  xcb_connection_t* c = X11();
+  if (!c) return false;
+  ChangeState(c, window, above, {"_NET_WM_STATE_ABOVE"});
+  return true;
 }
 
 bool TrayHostPresent() {

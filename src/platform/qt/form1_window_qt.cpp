@@ -168,9 +168,12 @@ int Form1Window::ScreenWidthTwips() {
 
 void Form1Window::Show() {
   BuildControls();
-  if (!shownOnce_) {
-    move(Centred(size()));
+  if (!shownOnce_) move(Centred(size()));
+  // Every show from hidden, not only the first: a window manager drops the state of a window
+  // put away (Openbox does), so shown again it would come up in the taskbar.
+  if (!isVisible()) {
     KeepOffTaskbar(*this);
+    KeepAbove(*this, above_);
   }
   if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
@@ -211,9 +214,9 @@ void Form1Window::Hide() {
 }
 
 void Form1Window::SetWindowPos(int insertAfter, int, int, int, int, int) {
-  if (QWindow* window = windowHandle()) {
-    window->setFlag(Qt::WindowStaysOnTopHint, insertAfter == kHwndTopmost);
-  }
+  above_ = insertAfter == kHwndTopmost;
+  if (KeepAbove(*this, above_)) return;
+  if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, above_);
 }
 
 std::wstring Form1Window::Text(Field field) {

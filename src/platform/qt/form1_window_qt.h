@@ -62,6 +62,8 @@ class Form1Window final : public QWidget, public WindowServices, public TwipsSca
   QLabel* label(int number);
   QLabel* image1() { return image1_; }
   SplashWindowQt* splash() { return splash_.get(); }
+  // Whether the window was last asked to stay above the others.
+  bool keptAbove() const { return above_; }
 
  protected:
   bool event(QEvent* e) override;
@@ -89,6 +91,7 @@ class Form1Window final : public QWidget, public WindowServices, public TwipsSca
   std::wstring texts_[2] = {L"", kDefaultIntervalText};
   std::wstring label3Caption_ = UnitLabel(kDefaultIntervalText);
   bool shownOnce_ = false;
+  bool above_ = false;
   bool painting_ = false;
   std::unique_ptr<SplashWindowQt> splash_;
 };
