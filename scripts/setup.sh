@@ -36,6 +36,16 @@ have xfce4-panel || need+=(xfce4-panel)
 have xfwm4 || need+=(xfwm4)
 installed at-spi2-core || need+=(at-spi2-core)
 installed python3-pyatspi || need+=(python3-pyatspi)
+# Wayland desktops for the native suite: sway with swaybar as the tray, with and without
+# XWayland, and weston (weston-terminal is the program in use there); grim and wtype to see
+# and type, Qt's Wayland platform, and the client library and scanner for the suite's mouse.
+have sway || need+=(sway)
+have Xwayland || need+=(xwayland)
+have weston || need+=(weston)
+have grim || need+=(grim)
+have wtype || need+=(wtype)
+installed qt6-wayland || need+=(qt6-wayland)
+{ have wayland-scanner && [ -f /usr/include/wayland-client.h ]; } || need+=(libwayland-dev)
 have clang-format || need+=(clang-format)
 have pyflakes3 || need+=(pyflakes3)
 have clang++ || need+=(clang)
