@@ -73,6 +73,7 @@ class Sway:
     def write_config(self, bar):
         lines = ["output HEADLESS-1 mode %dx%d position 0 0" % (WIDTH, HEIGHT),
                  "xwayland %s" % ("enable" if self.xwayland else "disable")] + self.rules
+        self.bar_on = bar
         if bar:
             lines += ["bar {", "    position bottom", "    tray_output *"]
             lines += ["    " + s for s in self.bar_settings] + ["}"]
@@ -142,6 +143,8 @@ class Sway:
 
     def set_bar(self, on):
         """The bar as a user adds or takes it: the configuration, then a reload."""
+        if on == self.bar_on:
+            return True
         self.write_config(bar=on)
         self.msg("reload")
         if on:

@@ -109,13 +109,13 @@ class SwayCases:
         r, inner = window["rect"], window["window_rect"]
         return r["x"] + inner["x"], r["y"] + inner["y"], inner["width"], inner["height"]
 
-    def assert_ours_with_the_keys(self, window, width=417, height=89):
+    def assert_ours_with_the_keys(self, window):
         if self.xwayland:
             self.assertEqual(window["shell"], "xwayland")
             self.assertEqual(window["window_properties"]["class"], "Vextorin")
         else:
             self.assertEqual((window["shell"], window["app_id"]), ("xdg_shell", APP_ID))
-        self.assertEqual(self.content(window)[2:], (width, height))
+        self.assertEqual(self.content(window)[2:], (417, 89))
         self.assertTrue(wait_until(lambda: self.desktop.focused() == window["name"], 5),
                         "%r has the keyboard, not %r" % (self.desktop.focused(), window["name"]))
 
