@@ -75,8 +75,8 @@ class UserSession:
 
     def run(self, *args, timeout=30, **kwargs):
         env = kwargs.pop("env", None) or self.env()
-        return subprocess.run(self.as_user(map(str, args)), env=env, capture_output=True,
-                              timeout=timeout, **kwargs)
+        return subprocess.run(self.as_user(map(str, args)), env=env, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=timeout, **kwargs)
 
     def spawn(self, name, args, env=None, cwd=None, stdin=None, stdout=None):
         """A program of the session, ended by stop(); what it says goes to the artifacts."""
