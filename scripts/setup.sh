@@ -49,6 +49,16 @@ have tint2 || need+=(tint2)
 installed libgl1-mesa-dri || need+=(libgl1-mesa-dri)
 installed gir1.2-gtk-3.0 || need+=(gir1.2-gtk-3.0)
 installed python3-gi || need+=(python3-gi)
+# Wayland desktops for the native suite: sway with swaybar as the tray, with and without
+# XWayland, and weston (weston-terminal is the program in use there); grim and wtype to see
+# and type, Qt's Wayland platform, and the client library and scanner for the suite's mouse.
+have sway || need+=(sway)
+have Xwayland || need+=(xwayland)
+have weston || need+=(weston)
+have grim || need+=(grim)
+have wtype || need+=(wtype)
+installed qt6-wayland || need+=(qt6-wayland)
+{ have wayland-scanner && [ -f /usr/include/wayland-client.h ]; } || need+=(libwayland-dev)
 have clang-format || need+=(clang-format)
 have pyflakes3 || need+=(pyflakes3)
 have clang++ || need+=(clang)

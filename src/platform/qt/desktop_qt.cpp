@@ -117,6 +117,24 @@ bool KeepAbove(QWidget& window, bool above) {
   return true;
 }
 
+void KeepOffKeyboard(QWidget& window) {
+  xcb_connection_t* c = X11();
+  if (!c) return;
+  auto id = static_cast<xcb_window_t>(window.winId());
+  xcb_atom_t protocols = Atom(c, "WM_PROTOCOLS");
+  xcb_atom_t takeFocus = Atom(c, "WM_TAKE_FOCUS");
+  xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, id, protocols, XCB_ATOM_ATOM, 0, 32);
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(c, cookie, nullptr), &std::free);
+  if (!reply || reply->format != 32) return;
+  auto* held = static_cast<xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  std::vector<xcb_atom_t> kept(held, held + xcb_get_property_value_length(reply.get()) / 4);
+  kept.erase(std::remove(kept.begin(), kept.end(), takeFocus), kept.end());
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, protocols, XCB_ATOM_ATOM, 32,
+                      static_cast<uint32_t>(kept.size()), kept.data());
+  xcb_flush(c);
+}
+
 bool TrayHostPresent() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kWatcherService))

@@ -24,6 +24,12 @@ void KeepOffTaskbar(QWidget& window);
 // without what KeepOffTaskbar gave the old.
 bool KeepAbove(QWidget& window, bool above);
 
+// Keeps a window that takes no focus (the splash) off the keyboard on X11. Qt marks it as
+// taking no input but still offers WM_TAKE_FOCUS, which makes it "globally active" to the
+// window manager, and sway (XWayland) then gives it the keyboard of the program in use. Call
+// before the window is first shown.
+void KeepOffKeyboard(QWidget& window);
+
 // Whether the desktop can show a tray icon now: a StatusNotifierWatcher on the session bus, or
 // an XEmbed tray on the X screen.
 bool TrayHostPresent();

@@ -197,11 +197,14 @@ void Form1Window::Show() {
 }
 
 void Form1Window::ToFront() {
-  // Qt on Wayland cannot ask for the keyboard for a window already shown, but a window shown
-  // afresh gets it.
-  if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+  // A Wayland compositor gives the keyboard to no window that asks for it: Qt's Wayland
+  // platform cannot ask, and sway only marks an XWayland window that asks as urgent. A window
+  // shown afresh gets it on both.
+  if (QGuiApplication::platformName() == QLatin1String("wayland") ||
+      qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
     hide();
-    show();
+    Show();
+    return;
   }
   raise();
   activateWindow();

@@ -38,6 +38,7 @@ SplashWindowQt::SplashWindowQt(int dpi)
 void SplashWindowQt::RunModal() {
   timer1_.start(kSplashMilliseconds);
   KeepOffTaskbar(*this);
+  KeepOffKeyboard(*this);
   show();
   while (splash_.Loaded()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

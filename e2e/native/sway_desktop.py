@@ -1,0 +1,234 @@
+"""sway 1.7 on its headless backend, as an unprivileged user (sway refuses root), with swaybar
+as the tray (it is the session's StatusNotifierWatcher as well as its host), with or without
+XWayland. Its tree (swaymsg -t get_tree) tells the windows, their places and which has the
+keyboard; grim takes the screen; wl_input is the mouse and keeps a keyboard plugged in, wtype
+types."""
+
+import json
+import os
+import re
+import subprocess
+
+from harness import ARTIFACTS, wait_until
+from user_session import UserSession
+
+WIDTH, HEIGHT = 1024, 768
+WATCHER = "org.kde.StatusNotifierWatcher"
+BUTTON1 = 1 << 8
+# Prints which buttons X holds down (XQueryPointer's mask), run as the session's user.
+X_BUTTONS = """
+import ctypes
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+display = x.XOpenDisplay(None)
+held = [ctypes.c_ulong(), ctypes.c_ulong()] + [ctypes.c_int() for _ in range(4)] + [ctypes.c_uint()]
+x.XQueryPointer(display, x.XDefaultRootWindow(display), *[ctypes.byref(v) for v in held])
+print(held[-1].value)
+"""
+
+
+class Sway:
+    def __init__(self, name, xwayland=False, bar_settings=(), rules=()):
+        self.session = UserSession(name)
+        self.xwayland = xwayland
+        self.bar_settings = list(bar_settings)
+        self.rules = list(rules)
+        self.config = os.path.join(self.session.folder, "config")
+        self.pointer = None
+        try:
+            self.session.start_bus()
+            self.write_config(bar=True)
+            self.sway = self.session.spawn("sway", ["sway", "-c", self.config], env=self.session.env(
+                WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman",
+                WLR_HEADLESS_OUTPUTS="1", XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="sway"))
+            up = wait_until(lambda: self.sway.poll() is not None or (
+                self.session.socket("sway-ipc.*.sock") and self.session.socket("wayland-*")), 10)
+            if not up or self.sway.poll() is not None:
+                raise RuntimeError("sway did not come up; see %s" % self.session.log_path("sway"))
+            self.session.variables.update(
+                WAYLAND_DISPLAY=os.path.basename(self.session.socket("wayland-*")),
+                SWAYSOCK=self.session.socket("sway-ipc.*.sock"), XDG_SESSION_TYPE="wayland",
+                XDG_CURRENT_DESKTOP="sway")
+            if xwayland:
+                self.session.variables["DISPLAY"] = self.x_display()
+            if not wait_until(self.bar_up, 10):
+                raise RuntimeError("swaybar did not come up; see %s" % self.session.log_path("sway"))
+            self.pointer = self.session.spawn(
+                "wl_input", [self.session.program("wl_input"), str(WIDTH), str(HEIGHT)],
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            if self.pointer.stdout.readline().strip() != b"ready":
+                raise RuntimeError("wl_input did not start; see %s" %
+                                   self.session.log_path("wl_input"))
+            # The pointer rests on the bar, away from the windows (sway's focus follows the
+            # mouse) and from the tray.
+            self.rest = (WIDTH // 5, HEIGHT - 4)
+            self.rest_pointer()
+        except Exception:
+            self.stop()
+            raise
+
+    def write_config(self, bar):
+        lines = ["output HEADLESS-1 mode %dx%d position 0 0" % (WIDTH, HEIGHT),
+                 "xwayland %s" % ("enable" if self.xwayland else "disable")] + self.rules
+        self.bar_on = bar
+        if bar:
+            lines += ["bar {", "    position bottom", "    tray_output *"]
+            lines += ["    " + s for s in self.bar_settings] + ["}"]
+        with open(self.config, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        os.chmod(self.config, 0o644)
+
+    def x_display(self):
+        """The DISPLAY sway gives its own children: XWayland starts at the first X client."""
+        where = os.path.join(self.session.home, "display")
+        self.msg("exec", "printenv DISPLAY > %s" % where)
+        shown = wait_until(lambda: os.path.exists(where) and open(where).read().strip(), 10)
+        if not shown:
+            raise RuntimeError("sway told no DISPLAY")
+        return shown
+
+    def msg(self, *args):
+        r = self.session.run("swaymsg", *args, text=True)
+        if r.returncode != 0:
+            raise RuntimeError("swaymsg %s: %s%s" % (" ".join(args), r.stdout, r.stderr))
+        return r.stdout
+
+    def tree(self):
+        return json.loads(self.msg("-t", "get_tree"))
+
+    def windows(self):
+        """The views of the tree: name, app_id, shell, pid, focused, rect and so on."""
+        found = []
+
+        def walk(node):
+            if node.get("pid"):
+                found.append(node)
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+        walk(self.tree())
+        return found
+
+    def window(self, title):
+        return next((w for w in self.windows() if w["name"] == title), None)
+
+    def focused(self):
+        return next((w["name"] for w in self.windows() if w["focused"]), None)
+
+    def workspace(self):
+        """(x, y, w, h) of the area the bar leaves to the windows."""
+        found = []
+
+        def walk(node):
+            if node.get("type") == "workspace" and node["name"] == "1":
+                found.append(node["rect"])
+            for child in node.get("nodes", []):
+                walk(child)
+        walk(self.tree())
+        r = found[0]
+        return r["x"], r["y"], r["width"], r["height"]
+
+    def bar_up(self):
+        return self.session.has_bus_name(WATCHER) and self.workspace()[3] < HEIGHT
+
+    def bar_rect(self):
+        top = self.workspace()[3]
+        return 0, top, WIDTH, HEIGHT - top
+
+    def tray_padding(self):
+        bars = json.loads(self.msg("-t", "get_bar_config"))
+        return json.loads(self.msg("-t", "get_bar_config", bars[0]))["tray_padding"]
+
+    def set_bar(self, on):
+        """The bar as a user adds or takes it: the configuration, then a reload."""
+        if on == self.bar_on:
+            return True
+        self.write_config(bar=on)
+        self.msg("reload")
+        if on:
+            return wait_until(self.bar_up, 10)
+        return wait_until(lambda: not self.session.has_bus_name(WATCHER) and
+                          self.workspace()[3] == HEIGHT, 10)
+
+    def items(self):
+        """The items swaybar's watcher holds."""
+        r = self.session.run("dbus-send", "--session", "--print-reply", "--dest=" + WATCHER,
+                             "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties.Get",
+                             "string:" + WATCHER, "string:RegisteredStatusNotifierItems", text=True)
+        return re.findall(r'string "([^"]+)"', r.stdout)
+
+    def pointer_command(self, verb, x, y):
+        self.pointer.stdin.write(b"%s %d %d\n" % (verb.encode(), x, y))
+        self.pointer.stdin.flush()
+        answer = self.pointer.stdout.readline().strip()
+        if answer != b"ok":
+            raise RuntimeError("wl_input answered %r to %s %d %d" % (answer, verb, x, y))
+
+    def move(self, x, y):
+        self.pointer_command("move", x, y)
+
+    def click(self, x, y):
+        """A click on a Wayland surface (the bar, a window of Qt's Wayland platform)."""
+        self.pointer_command("click", x, y)
+
+    def click_x11(self, x, y, released=True):
+        """A click on a window of XWayland, let go only once X holds the button down, and
+        done once X has let it go: XWayland gave its clients neither press nor release of a
+        click whose events came to it at once (as they do after wtype, while it takes the new
+        keymap). A window that goes on the press (the splash) never gets the release: sway
+        drops it, and X holds the button until the pointer next comes onto one of its
+        windows, as the move here does."""
+        self.move(x, y)
+        if not wait_until(lambda: not self.x_buttons() & BUTTON1, 5):
+            raise RuntimeError("X still holds the button at %d, %d" % (x, y))
+        self.pointer_command("press", x, y)
+        if not wait_until(lambda: self.x_buttons() & BUTTON1, 5):
+            raise RuntimeError("X did not take the press at %d, %d" % (x, y))
+        self.pointer_command("release", x, y)
+        if released and not wait_until(lambda: not self.x_buttons() & BUTTON1, 5):
+            raise RuntimeError("X did not take the release at %d, %d" % (x, y))
+
+    def x_buttons(self):
+        r = self.session.run("/usr/bin/python3", "-c", X_BUTTONS, text=True)
+        if r.returncode != 0:
+            raise RuntimeError("could not ask X for its buttons: %s" % r.stderr)
+        return int(r.stdout)
+
+    def rest_pointer(self):
+        self.move(*self.rest)
+
+    def type(self, text):
+        self.wtype(text)
+
+    def key(self, *names):
+        args = []
+        for name in names:
+            *mods, key = name.split("+")
+            for m in mods:
+                args += ["-M", m]
+            args += ["-k", key]
+            for m in reversed(mods):
+                args += ["-m", m]
+        self.wtype(*args)
+
+    def wtype(self, *args):
+        r = self.session.run("wtype", *args, text=True)
+        if r.returncode != 0:
+            raise RuntimeError("wtype %s: %s" % (" ".join(args), r.stderr))
+
+    def screenshot(self, name):
+        path = os.path.join(ARTIFACTS, name + ".png")
+        with open(path, "wb") as f:
+            shot = self.session.run("grim", "-")
+            if shot.returncode != 0:
+                raise RuntimeError("grim: %s" % shot.stderr.decode(errors="replace"))
+            f.write(shot.stdout)
+        return path
+
+    def stop(self):
+        if self.pointer and self.pointer.poll() is None:
+            self.pointer.stdin.close()
+        self.session.stop()
+

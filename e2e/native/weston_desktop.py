@@ -1,0 +1,102 @@
+"""weston 10 with its desktop shell, as an unprivileged user, in a window of a private Xvfb: its
+x11 backend takes the keys xdotool gives that screen (the headless backend takes none). It has
+no tray. Its scene graph (weston-debug, with weston started --debug) tells the windows and
+their places."""
+
+import os
+import re
+import subprocess
+
+from harness import ARTIFACTS, wait_until  # first: it puts the shared helpers on the path
+import xsession
+from desktop import free_display
+from user_session import UserSession
+
+WIDTH, HEIGHT = 1024, 768
+# No panel (its clock would change the screen), and windows that come and go at once.
+CONFIG = """[core]
+idle-time=0
+
+[shell]
+panel-position=none
+locking=false
+background-color=0xff204060
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+"""
+VIEW = re.compile(r"top-level window '([^']*)' of ([^,]*), 0x[0-9a-f]+\):\s*\n"
+                  r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
+
+
+class Weston:
+    def __init__(self, name="weston"):
+        self.session = UserSession(name)
+        self.display = free_display()
+        self.xvfb = None
+        try:
+            with open(self.session.log_path("xvfb"), "wb") as log:
+                self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "%dx%dx24" % (
+                    WIDTH, HEIGHT), "-nolisten", "tcp"], stdout=log, stderr=subprocess.STDOUT)
+            if not wait_until(lambda: self.xvfb.poll() is not None or subprocess.run(
+                    ["xdpyinfo"], env=self.x_env(), capture_output=True).returncode == 0, 10) or \
+                    self.xvfb.poll() is not None:
+                raise RuntimeError("Xvfb did not come up on %s" % self.display)
+            self.session.start_bus()
+            config = os.path.join(self.session.folder, "weston.ini")
+            with open(config, "w") as f:
+                f.write(CONFIG)
+            os.chmod(config, 0o644)
+            weston = self.session.spawn("weston", [
+                "weston", "--debug", "--backend=x11-backend.so", "--use-pixman",
+                "--width=%d" % WIDTH, "--height=%d" % HEIGHT, "--socket=wayland-1",
+                "--config=" + config], env=self.session.env(DISPLAY=self.display))
+            if not wait_until(lambda: weston.poll() is not None or
+                              self.session.socket("wayland-1"), 10) or weston.poll() is not None:
+                raise RuntimeError("weston did not come up; see %s" %
+                                   self.session.log_path("weston"))
+            # The session's programs know only weston: no DISPLAY, so no XWayland.
+            self.session.variables.update(WAYLAND_DISPLAY="wayland-1", XDG_SESSION_TYPE="wayland",
+                                          XDG_CURRENT_DESKTOP="weston")
+            if not wait_until(lambda: "background for output" in self.scene(), 10):
+                raise RuntimeError("weston's shell did not come up; see %s" %
+                                   self.session.log_path("weston"))
+            # The pointer rests in a corner, off the windows in the screenshots.
+            xsession.xdotool(self.x_env(), "mousemove", WIDTH - 1, HEIGHT - 1)
+        except Exception:
+            self.stop()
+            raise
+
+    def x_env(self):
+        e = dict(os.environ)
+        e["DISPLAY"] = self.display
+        return e
+
+    def scene(self):
+        r = self.session.run("weston-debug", "scene-graph", text=True)
+        return r.stdout
+
+    def windows(self):
+        """{title: (app_id, x, y, w, h)} of the top-level windows weston shows."""
+        return {m.group(1): (m.group(2), int(m.group(3)), int(m.group(4)),
+                             int(m.group(5)) - int(m.group(3)), int(m.group(6)) - int(m.group(4)))
+                for m in VIEW.finditer(self.scene())}
+
+    def window(self, title):
+        return self.windows().get(title)
+
+    def key(self, *names):
+        xsession.xdotool(self.x_env(), "key", *names)
+
+    def type(self, text):
+        xsession.xdotool(self.x_env(), "type", "--delay", "20", text)
+
+    def screenshot(self, name):
+        return xsession.screenshot(self.x_env(), ARTIFACTS, name)
+
+    def stop(self):
+        self.session.stop()
+        if self.xvfb:
+            self.xvfb.terminate()
+            self.xvfb.wait(10)
