@@ -36,6 +36,12 @@ have xfce4-panel || need+=(xfce4-panel)
 have xfwm4 || need+=(xfwm4)
 installed at-spi2-core || need+=(at-spi2-core)
 installed python3-pyatspi || need+=(python3-pyatspi)
+# GNOME Shell on X11 and on Wayland (with Xwayland, and alone), Ubuntu's AppIndicator extension,
+# and Mesa's software GL that the shell draws with.
+have gnome-shell || need+=(gnome-shell)
+installed gnome-shell-extension-appindicator || need+=(gnome-shell-extension-appindicator)
+have Xwayland || need+=(xwayland)
+installed libgl1-mesa-dri || need+=(libgl1-mesa-dri)
 have clang-format || need+=(clang-format)
 have pyflakes3 || need+=(pyflakes3)
 have clang++ || need+=(clang)

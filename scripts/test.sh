@@ -19,7 +19,7 @@ echo "== Native tests"
 echo "== The Debian package of the native program"
 package_deb
 
-echo "== Native program end to end: XEmbed tray, StatusNotifierItem, the Debian package"
+echo "== Native program end to end: XEmbed tray, StatusNotifierItem, GNOME Shell, the Debian package"
 python3 "$ROOT/e2e/native/run.py"
 
 echo "== Fuzzing the settings reader and the interval rule"
