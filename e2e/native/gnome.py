@@ -18,7 +18,7 @@ import tempfile
 import time
 import urllib.parse
 
-from harness import ARTIFACTS, ROOT, wait_until
+from harness import ARTIFACTS, BUILD, ROOT, wait_until
 
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
 UNSAFE = "vextorin-unsafe-mode@tests.vextorin.org"
@@ -91,7 +91,7 @@ return Object.keys(Main.panel.statusArea).filter(k => k.startsWith('appindicator
 
 def _free_display():
     for n in range(190, 210):
-        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
+        if not (os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n)):
             return ":%d" % n
     raise RuntimeError("no free display in :190 to :209")
 
@@ -118,8 +118,9 @@ class GnomeShell:
         self._write_extension()
         self._write_menu_entry()
         base = {k: v for k, v in os.environ.items()
-                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM",
-                             "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "GNOME_SETUP_DISPLAY")}
+                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_SESSION_TYPE",
+                             "QT_QPA_PLATFORM", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                             "GNOME_SETUP_DISPLAY")}
         base.update(HOME=self.path("home"), XDG_CONFIG_HOME=self.path("config"),
                     XDG_CACHE_HOME=self.path("cache"), XDG_DATA_HOME=self.path("data"),
                     XDG_RUNTIME_DIR=self.path("run"),
@@ -155,7 +156,6 @@ class GnomeShell:
         of XDG_DATA_DIRS: the window tracker matches the windows to it."""
         with open(os.path.join(ROOT, "packaging", "linux", DESKTOP_ID + ".desktop")) as f:
             entry = f.read()
-        from harness import BUILD
         entry = entry.replace("Exec=vextorin ", "Exec=%s " % os.path.join(BUILD, "vextorin"))
         with open(self.path("share/applications/%s.desktop" % DESKTOP_ID), "w") as f:
             f.write(entry)
@@ -163,7 +163,8 @@ class GnomeShell:
             folder = self.path("share/icons/hicolor/%dx%d/apps" % (size, size))
             os.makedirs(folder)
             subprocess.run([sys.executable, os.path.join(ROOT, "res", "make_art.py"),
-                            os.path.join(ROOT, "res", drawing), os.path.join(folder, "vextorin.png")],
+                            os.path.join(ROOT, "res", drawing),
+                            os.path.join(folder, "vextorin.png")],
                            check=True, capture_output=True)
         self.rocket_files = [self.path("share/icons/hicolor/%dx%d/apps/vextorin.png" % (s, s))
                              for s in (16, 24, 32)]
@@ -223,8 +224,12 @@ class GnomeShell:
         started = time.monotonic()
         up = wait_until(lambda: self.shell.poll() is not None or self._ready(), 60, 0.25)
         if not up or self.shell.poll() is not None:
-            raise ShellError("GNOME Shell (%s) did not come up; see %s" % (self.backend,
-                                                                          self.log_path))
+            self.log.flush()
+            with open(self.log_path, "rb") as f:
+                said = f.read()[-1500:].decode(errors="replace")
+            raise ShellError("GNOME Shell (%s) did not come up (%s); it said: %s" % (
+                self.backend, "exit code %s" % self.shell.poll() if self.shell.poll() is not None
+                else "Shell.Eval did not answer within 60 s", said))
         if self.backend == "xwayland":
             # Mutter's Xwayland: the display the session gives its programs.
             self.display, auth = self.eval(
@@ -234,7 +239,8 @@ class GnomeShell:
         # The shell opens the overview once it has started, a moment after it says so: leave
         # it, as the Escape a user presses, until it stays closed.
         leave = "const o = imports.ui.main.overview; if (o.visible) o.hide(); return !o.visible;"
-        if not wait_until(lambda: self.eval(leave) and (time.sleep(0.3) or self.eval(leave)), 20, 0.3):
+        if not wait_until(lambda: self.eval(leave) and (time.sleep(0.3) or self.eval(leave)),
+                          20, 0.3):
             raise ShellError("the overview stayed open")
 
     def _ready(self):
@@ -301,13 +307,13 @@ return true;""" % (pid, left, top, size, size, size))
             return None
         try:
             rocket = self.path("share/icons/hicolor/%dx%d/apps/vextorin.png" % (size, size))
-            expected = self.path("expected-icon.png")
+            expected = os.path.join(ARTIFACTS, "gnome-%s-app-icon-expected.png" % self.backend)
             subprocess.run(["convert", "-size", "%dx%d" % (size, size), "xc:white", rocket,
                             "-composite", expected], check=True)
 
             def differences():
                 shot = self.screenshot("gnome-%s-app-icon" % self.backend)
-                got = self.path("got-icon.png")
+                got = os.path.join(ARTIFACTS, "gnome-%s-app-icon-got.png" % self.backend)
                 subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (size, size, left, top),
                                 "+repage", got], check=True)
                 r = subprocess.run(["compare", "-metric", "AE", got, expected, "null:"],
@@ -327,7 +333,8 @@ return true;""" % (pid, left, top, size, size, size))
         drawing = {16: "rocket16.txt", 24: "rocket24.txt", 32: "rocket.txt"}[size]
         rocket = self.path("tray-rocket.png")
         subprocess.run([sys.executable, os.path.join(ROOT, "res", "make_art.py"),
-                        os.path.join(ROOT, "res", drawing), rocket], check=True, capture_output=True)
+                        os.path.join(ROOT, "res", drawing), rocket], check=True,
+                       capture_output=True)
         opacity = int(self.gsettings("get", "org.gnome.shell.extensions.appindicator",
                                      "icon-opacity")) / 255
         expected = os.path.join(ARTIFACTS, "gnome-%s-tray-icon-expected.png" % self.backend)
@@ -443,7 +450,8 @@ const k = global._vextorinKeyboard;
 const keys = %s.map(n => Clutter['KEY_' + n]);
 if (keys.some(v => v === undefined)) throw new Error('no such key: ' + %s);
 for (const v of keys) k.notify_keyval(GLib.get_monotonic_time(), v, Clutter.KeyState.PRESSED);
-for (const v of keys.reverse()) k.notify_keyval(GLib.get_monotonic_time(), v, Clutter.KeyState.RELEASED);
+for (const v of keys.reverse())
+  k.notify_keyval(GLib.get_monotonic_time(), v, Clutter.KeyState.RELEASED);
 return true;""" % (json.dumps([{"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L"}
                                 .get(p, p) for p in parts]), json.dumps(name)))
             time.sleep(0.05)

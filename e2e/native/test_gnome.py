@@ -143,7 +143,7 @@ class GnomeTests:
         self.assertTrue(w, "the settings window did not show")
         self.assertEqual((w["width"], w["height"]), (417, 89))
         self.assert_named_vextorin(w)
-        focused = wait_until(lambda: self.has_keyboard(w), 5)
+        focused = wait_until(lambda: self.has_keyboard(w), 5 if keyboard else 2)
         if not focused and (not keyboard or not w["x11"]):
             # Noted, not failed. Qt 6.4 cannot ask a Wayland compositor for the keyboard (no
             # xdg-activation): there the window has it when Mutter gives it to a new window,
