@@ -59,6 +59,10 @@ have grim || need+=(grim)
 have wtype || need+=(wtype)
 installed qt6-wayland || need+=(qt6-wayland)
 { have wayland-scanner && [ -f /usr/include/wayland-client.h ]; } || need+=(libwayland-dev)
+# GNOME Shell on X11 and on Wayland (with Xwayland, and alone) and Ubuntu's AppIndicator
+# extension.
+have gnome-shell || need+=(gnome-shell)
+installed gnome-shell-extension-appindicator || need+=(gnome-shell-extension-appindicator)
 have clang-format || need+=(clang-format)
 have pyflakes3 || need+=(pyflakes3)
 have clang++ || need+=(clang)

@@ -23,7 +23,7 @@ echo "== The core alone with clang, without Qt: its tests and the layer checks"
 echo "== The Debian package of the native program"
 package_deb
 
-echo "== Native program end to end: XEmbed tray, StatusNotifierItem, the Debian package"
+echo "== Native program end to end: XEmbed tray, StatusNotifierItem, GNOME Shell, the Debian package"
 python3 "$ROOT/e2e/native/run.py"
 
 echo "== Fuzzing the settings reader and the interval rule"
