@@ -92,8 +92,9 @@ int main(int argc, char** argv) {
     case vx::FolderClaim::NoAnswer:
       return 1;
   }
-  window.Create(form);
+  // Listening first: a start at the same moment is answered as soon as the loop runs.
   oneCopy.Listen(form);
+  window.Create(form);
 
   form.Load();
   // No tray to click (a bare X session, GNOME without its extension): the window shows as a

@@ -47,8 +47,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     case vx::FolderClaim::NoAnswer:
       return 1;
   }
-  if (!window.Create(form)) return 1;
+  // Listening first: a start at the same moment is answered as soon as the loop runs.
   oneCopy.Listen(form);
+  if (!window.Create(form)) return 1;
 
   form.Load();
 
