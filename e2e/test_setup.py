@@ -152,11 +152,12 @@ class SetupTest(harness.E2ETest):
             with self.subTest(name), open(os.path.join(ROOT, source), "rb") as a, \
                     open(unix(INSTALL + "\\" + name), "rb") as b:
                 self.assertEqual(b.read(), windows_text(a.read()), "not the text with CR LF")
-        # The setup keeps each file's time: the commit's, the same in every build.
+        # The setup keeps each file's time: the commit's, the same in every build. makensis
+        # keeps file times to two seconds, as DOS did: an odd second comes out one less.
         for name in ("LICENSE.txt", "README.txt", "vextorin.exe"):
             with self.subTest(time=name):
                 self.assertEqual(int(os.path.getmtime(unix(INSTALL + "\\" + name))),
-                                 commit_time())
+                                 commit_time() - commit_time() % 2)
         for link in (MENU_LINK, STARTUP_LINK):
             with self.subTest(link=link):
                 r = probe("link", link)
