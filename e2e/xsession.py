@@ -30,6 +30,18 @@ def must(value, what):
     return value
 
 
+def end_all(procs):
+    """Ends the processes a harness started, the last first: asked to end, killed after 10 s."""
+    for p in reversed(procs):
+        if p.poll() is None:
+            p.terminate()
+        try:
+            p.wait(10)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait(10)
+
+
 def xtree(env):
     return subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True,
                           text=True).stdout

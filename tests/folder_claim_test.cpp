@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 
 #include "form1_fixture.h"
 
@@ -46,6 +47,7 @@ struct ClaimCase {
   std::deque<bool> claims, answers;
   FolderClaim expected;
   int asks;
+  std::optional<int> exitCode;  // how the start ends; none when it runs
 };
 
 class Claiming : public ::testing::TestWithParam<ClaimCase> {};
@@ -54,7 +56,9 @@ TEST_P(Claiming, RunsHandsOverOrSaysTheOtherCopyIsHung) {
   const ClaimCase& c = GetParam();
   test::FakePlatform fake;
   FakeInstance instance(c.claims, c.answers);
-  EXPECT_EQ(ClaimFolder(instance, fake), c.expected);
+  FolderClaim claim = ClaimFolder(instance, fake);
+  EXPECT_EQ(claim, c.expected);
+  EXPECT_EQ(EndingCode(claim), c.exitCode);
   EXPECT_EQ(instance.asks, c.asks);
   if (c.expected == FolderClaim::NoAnswer) {
     ASSERT_EQ(fake.boxes.size(), 1u);
@@ -73,13 +77,22 @@ TEST_P(Claiming, RunsHandsOverOrSaysTheOtherCopyIsHung) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Claiming,
     ::testing::Values(
-        ClaimCase{"NoOtherCopy", {true}, {}, FolderClaim::Ours, 0},
-        ClaimCase{"AnotherThatAnswers", {false}, {true}, FolderClaim::HandedOver, 1},
+        ClaimCase{"NoOtherCopy", {true}, {}, FolderClaim::Ours, 0, std::nullopt},
+        ClaimCase{"AnotherThatAnswers", {false}, {true}, FolderClaim::HandedOver, 1, 0},
         ClaimCase{
-            "AnotherNotListeningYet", {false}, {false, false, true}, FolderClaim::HandedOver, 3},
-        ClaimCase{"AnotherThatDiedWhileAsked", {false, false, true}, {false}, FolderClaim::Ours, 2},
-        ClaimCase{
-            "AnotherThatNeverAnswers", {false}, {false}, FolderClaim::NoAnswer, kHandOverAttempts}),
+            "AnotherNotListeningYet", {false}, {false, false, true}, FolderClaim::HandedOver, 3, 0},
+        ClaimCase{"AnotherThatDiedWhileAsked",
+                  {false, false, true},
+                  {false},
+                  FolderClaim::Ours,
+                  2,
+                  std::nullopt},
+        ClaimCase{"AnotherThatNeverAnswers",
+                  {false},
+                  {false},
+                  FolderClaim::NoAnswer,
+                  kHandOverAttempts,
+                  1}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST(Claiming, AHungCopyIsGivenACoupleOfSecondsNoMore) {

@@ -153,12 +153,6 @@ class Desktop:
         xsession.xdotool(self.env(), *args)
 
     def stop(self):
-        for p in reversed(self.procs):
-            p.terminate()
-            try:
-                p.wait(10)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait(10)
+        xsession.end_all(self.procs)
         self.procs = []
         shutil.rmtree(self.folder, ignore_errors=True)

@@ -18,7 +18,8 @@ import tempfile
 import time
 import urllib.parse
 
-from harness import ARTIFACTS, BUILD, ROOT, wait_until
+from harness import ARTIFACTS, BUILD, ROOT, wait_until  # first: it puts xsession on the path
+import xsession  # noqa: E402
 
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
 UNSAFE = "vextorin-unsafe-mode@tests.vextorin.org"
@@ -484,14 +485,7 @@ return true;""" % (json.dumps([{"ctrl": "Control_L", "shift": "Shift_L", "alt": 
         return found
 
     def stop(self):
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait(10)
+        xsession.end_all(self.procs)
         self.procs = []
         for pid in self._ours():
             try:

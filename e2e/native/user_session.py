@@ -111,14 +111,7 @@ class UserSession:
         return found[0] if len(found) == 1 else None
 
     def stop(self):
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                p.terminate()
-            try:
-                p.wait(10)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait(10)
+        xsession.end_all(self.procs)
         self.procs = []
         shutil.rmtree(self.folder, ignore_errors=True)
 

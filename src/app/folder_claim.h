@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/services.h"
 
 namespace vx {
@@ -20,5 +22,13 @@ enum class FolderClaim {
 // Claims the current folder, or asks the copy that holds it to show its window. A copy that
 // dies meanwhile leaves the folder to this one; one that never answers is told in a box.
 FolderClaim ClaimFolder(InstanceService& instance, WindowServices& window);
+
+// The exit code of a start that ends at its claim: 0 once handed over, 1 when the other copy
+// did not answer; none for the copy that runs.
+inline std::optional<int> EndingCode(FolderClaim claim) {
+  if (claim == FolderClaim::HandedOver) return 0;
+  if (claim == FolderClaim::NoAnswer) return 1;
+  return std::nullopt;
+}
 
 }  // namespace vx

@@ -84,14 +84,7 @@ int main(int argc, char** argv) {
 
   // A copy already running in this folder shows its window instead of a second copy starting.
   vx::qt::InstanceQt oneCopy;
-  switch (vx::ClaimFolder(oneCopy, window)) {
-    case vx::FolderClaim::Ours:
-      break;
-    case vx::FolderClaim::HandedOver:
-      return 0;
-    case vx::FolderClaim::NoAnswer:
-      return 1;
-  }
+  if (auto code = vx::EndingCode(vx::ClaimFolder(oneCopy, window))) return *code;
   // Listening first: a start at the same moment is answered as soon as the loop runs.
   oneCopy.Listen(form);
   window.Create(form);

@@ -39,14 +39,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   // A copy already running in this folder shows its window instead of a second copy starting.
   vx::win::InstanceWin oneCopy(instance);
-  switch (vx::ClaimFolder(oneCopy, window)) {
-    case vx::FolderClaim::Ours:
-      break;
-    case vx::FolderClaim::HandedOver:
-      return 0;
-    case vx::FolderClaim::NoAnswer:
-      return 1;
-  }
+  if (auto code = vx::EndingCode(vx::ClaimFolder(oneCopy, window))) return *code;
   // Listening first: a start at the same moment is answered as soon as the loop runs.
   oneCopy.Listen(form);
   if (!window.Create(form)) return 1;

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,12 +26,40 @@ xcb_connection_t* X11() {
   return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(c, 0, static_cast<uint16_t>(std::char_traits<char>::length(name)), name);
+xcb_atom_t AskAtom(xcb_connection_t* c, xcb_intern_atom_cookie_t cookie) {
   std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
       xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
   return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_intern_atom_cookie_t AtomCookie(xcb_connection_t* c, const char* name) {
+  return xcb_intern_atom(c, 0, static_cast<uint16_t>(std::char_traits<char>::length(name)), name);
+}
+
+// The atoms used here, asked of the X server together the first time one is wanted: one round
+// trip on the way to the icon instead of one for each, and none after.
+constexpr const char* kAtomNames[] = {"UTF8_STRING",
+                                      "WM_PROTOCOLS",
+                                      "WM_TAKE_FOCUS",
+                                      "_NET_WM_STATE",
+                                      "_NET_SYSTEM_TRAY_S0",
+                                      "_NET_WM_STATE_SKIP_TASKBAR",
+                                      "_NET_WM_STATE_SKIP_PAGER",
+                                      "_NET_WM_STATE_ABOVE",
+                                      "_GTK_APPLICATION_ID",
+                                      "_KDE_NET_WM_DESKTOP_FILE"};
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  static std::vector<xcb_atom_t> known;  // the program has one X connection for its life
+  if (known.empty()) {
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    for (const char* each : kAtomNames) cookies.push_back(AtomCookie(c, each));
+    for (xcb_intern_atom_cookie_t cookie : cookies) known.push_back(AskAtom(c, cookie));
+  }
+  for (size_t i = 0; i < std::size(kAtomNames); ++i) {
+    if (std::strcmp(kAtomNames[i], name) == 0) return known[i];
+  }
+  return AskAtom(c, AtomCookie(c, name));
 }
 
 xcb_window_t RootOf(xcb_connection_t* c) {
