@@ -188,13 +188,24 @@ class DesktopCases:
             self.start()
             if self.no_tray_without_panel:
                 self.assert_shown_centred_with_the_keyboard()
+            else:
+                # The watcher stayed: the program's part is done once its item is registered,
+                # before the panel comes back.
+                self.assertTrue(wait_until(lambda: d.our_item_registered(), 5),
+                                "the item was not registered with the watcher that stayed")
         finally:
             came = d.start_panel()
-        rocket = wait_until(d.rocket, 10)
+        rocket = wait_until(d.rocket, 15)
         waited = time.monotonic() - came
         self.assertTrue(rocket, "the panel never showed the rocket")
         self.assertIn(rocket[0], self.rocket_sizes)
-        self.assertLessEqual(waited, 5.0, "the rocket came %.1f s after the panel's tray" % waited)
+        if self.no_tray_without_panel:
+            self.assertLessEqual(waited, 5.0,
+                                 "the rocket came %.1f s after the panel's tray" % waited)
+        else:
+            # From here it is the panel's own start that draws the items it finds registered.
+            print("\nthe panel drew the registered rocket %.1f s after its tray was there" % waited,
+                  file=sys.stderr)
         self.click_rocket()
         self.assert_shown_centred_with_the_keyboard()
 

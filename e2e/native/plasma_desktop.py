@@ -23,6 +23,24 @@ class PlasmaDesktop(X11Desktop):
             raise RuntimeError("Plasma did not bring up its panel; see %s" % self.log("startplasma-x11"))
         self.shell_env = self.environ(self.pid_of("plasmashell"))
 
+    def our_item_registered(self):
+        """Whether kded's watcher holds an item of the program under test."""
+        r = self.run("dbus-send", "--session", "--print-reply",
+                     "--dest=org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                     "org.freedesktop.DBus.Properties.Get", "string:org.kde.StatusNotifierWatcher",
+                     "string:RegisteredStatusNotifierItems")
+        program = self.pid_of("vextorin")
+        for item in re.findall(r'string "([^"]+)"', r.stdout):
+            service = item.split("/", 1)[0]
+            owner = self.run("dbus-send", "--session", "--print-reply",
+                             "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                             "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                             "string:" + service)
+            found = re.search(r"uint32 (\d+)", owner.stdout)
+            if found and int(found.group(1)) == program:
+                return True
+        return False
+
     def host_registered(self):
         return any(n.startswith("org.kde.StatusNotifierHost-") for n in self.bus_names())
 
