@@ -254,7 +254,9 @@ void Form1Window::EnableTimer1(bool enabled) {
 }
 
 void Form1Window::EnableTrayRetry(bool enabled) {
-  if (enabled) {
+  // Only an XEmbed tray comes unannounced; without X the one tray there can be is a watcher on
+  // the bus, whose coming TrayHostAppeared reports. No wake-ups for nothing while idle.
+  if (enabled && QGuiApplication::platformName() == QLatin1String("xcb")) {
     trayRetry_.start(static_cast<int>(kTrayRetryMs));
   } else {
     trayRetry_.stop();
