@@ -112,9 +112,23 @@ struct GradientBand {
   uint32_t color;      // 0x00BBGGRR
 };
 
-inline constexpr int kBoxWarning = 48;
-inline constexpr int kBoxInformation = 64;
-inline constexpr int kBoxQuestionYesNoDefaultNo = 292;
+// A message box's style is MessageBox's: an icon, a set of buttons and the preselected one,
+// each in its own bits.
+inline constexpr int kBoxButtonsMask = 0x00F;
+inline constexpr int kBoxButtonsOk = 0x000;
+inline constexpr int kBoxButtonsYesNo = 0x004;
+inline constexpr int kBoxIconMask = 0x0F0;
+inline constexpr int kBoxIconQuestion = 0x020;
+inline constexpr int kBoxIconWarning = 0x030;
+inline constexpr int kBoxIconInformation = 0x040;
+inline constexpr int kBoxDefaultMask = 0xF00;
+inline constexpr int kBoxDefaultSecond = 0x100;
+
+inline constexpr int kBoxWarning = kBoxIconWarning | kBoxButtonsOk;          // 48
+inline constexpr int kBoxInformation = kBoxIconInformation | kBoxButtonsOk;  // 64
+inline constexpr int kBoxQuestionYesNoDefaultNo =
+    kBoxIconQuestion | kBoxButtonsYesNo | kBoxDefaultSecond;  // 292
+static_assert(kBoxWarning == 48 && kBoxInformation == 64 && kBoxQuestionYesNoDefaultNo == 292);
 inline constexpr int kBoxOk = 1;
 inline constexpr int kBoxYes = 6;
 inline constexpr int kBoxNo = 7;

@@ -45,6 +45,10 @@ inline constexpr wchar_t kImage1Tip[] = L"Exit";
 // What a screen reader calls the credit and the close glyph, which show no text of their own.
 inline constexpr wchar_t kLabel7Name[] = L"About Vextorin";
 inline constexpr wchar_t kImage1Name[] = L"Quit Vextorin";
+// What a screen reader calls the window (a dialog), and what it says of the interval field
+// besides its label's name.
+inline constexpr wchar_t kReadName[] = L"Vextorin settings";
+inline constexpr wchar_t kText2Description[] = L"in minutes";
 
 inline constexpr Face kLabelFace{L"MS Sans Serif", 13.5, true};
 inline constexpr Face kFieldFace{L"MS Sans Serif", 8.25, false};

@@ -71,12 +71,15 @@ TEST(TrayShellQt, MenuShowsTheWindowTellsTheIntervalAndAsksBeforeQuitting) {
   ASSERT_EQ(items.size(), 3);
   EXPECT_EQ(items[0]->text(), QStringLiteral("Settings\u2026"));
   EXPECT_EQ(items[1]->text(), "Every 15 minutes");
-  EXPECT_FALSE(items[1]->isEnabled());
+  // The keyboard stops on the interval line, and it leads to the window that changes it.
+  EXPECT_TRUE(items[1]->isEnabled());
   EXPECT_EQ(items[2]->text(), QStringLiteral("Quit Vextorin\u2026"));
   module1.ShowInterval(1);
   EXPECT_EQ(items[1]->text(), "Every minute");
   items[0]->trigger();
   EXPECT_EQ(counts.reveals, 1);
+  items[1]->trigger();
+  EXPECT_EQ(counts.reveals, 2);
   EXPECT_EQ(counts.quits, 0);
   items[2]->trigger();
   EXPECT_EQ(counts.quits, 1);

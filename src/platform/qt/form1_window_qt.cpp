@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -50,6 +51,7 @@ QLabel* Form1Window::MakeLabel(const QString& caption, const layout::Box& box, c
 void Form1Window::Create(Form1& form) {
   form_ = &form;
   setWindowTitle(ToQ(look::kCaption));
+  ReadAsDialog(*this, ToQ(look::kReadName));
   setWindowIcon(RocketIcon());
   setFixedSize(Px(look::kWidth), Px(look::kHeight));
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -94,6 +96,9 @@ void Form1Window::BuildControls() {
   text2_->setText(ToQ(texts_[1]));
   text2_->setGeometry(PxRect(look::kText2));
   text2_->setAlignment(Qt::AlignCenter);
+  text2_->setAccessibleDescription(ToQ(look::kText2Description));
+  ReadFieldOurselves(*text1_);
+  ReadFieldOurselves(*text2_);
   command1_ = new QPushButton(ToQ(look::kCommand1Caption), this);
   command1_->setGeometry(PxRect(look::kCommand1));
   command1_->setToolTip(ToQ(look::kCommand1Tip));
@@ -265,16 +270,36 @@ void Form1Window::EnableTrayRetry(bool enabled) {
 
 int Form1Window::ShowMessageBox(std::wstring_view prompt, int style, std::wstring_view title) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-  if ((style & 0x70) == kBoxWarning) icon = QMessageBox::Warning;
-  if ((style & 0x70) == kBoxInformation) icon = QMessageBox::Information;
-  if ((style & 0x70) == 32) icon = QMessageBox::Question;
-  if ((style & 0xF) == 4) buttons = QMessageBox::Yes | QMessageBox::No;
-  QMessageBox box(icon, ToQ(title), ToQ(prompt), buttons, isVisible() ? this : nullptr);
+  switch (style & kBoxIconMask) {
+    case kBoxIconWarning:
+      icon = QMessageBox::Warning;
+      break;
+    case kBoxIconInformation:
+      icon = QMessageBox::Information;
+      break;
+    case kBoxIconQuestion:
+      icon = QMessageBox::Question;
+      break;
+    default:
+      break;
+  }
+  bool yesNo = (style & kBoxButtonsMask) == kBoxButtonsYesNo;
+  QMessageBox::StandardButtons buttons =
+      yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+  // The box belongs to the shown window, and the keyboard goes back to the control that had it
+  // (or that it was moving to) once the box is answered.
+  bool shown = isVisible();
+  QPointer<QWidget> control = QApplication::focusWidget();
+  if (!control || !isAncestorOf(control)) control = focusWidget();
+  QMessageBox box(icon, ToQ(title), ToQ(prompt), buttons, shown ? this : nullptr);
   box.setTextFormat(Qt::PlainText);
-  if ((style & 0xF) == 4)
-    box.setDefaultButton((style & 0x100) ? QMessageBox::No : QMessageBox::Yes);
-  switch (box.exec()) {
+  if (yesNo) {
+    box.setDefaultButton((style & kBoxDefaultMask) == kBoxDefaultSecond ? QMessageBox::No
+                                                                        : QMessageBox::Yes);
+  }
+  int answer = box.exec();
+  if (shown && isVisible()) GiveKeyboardBack(control);
+  switch (answer) {
     case QMessageBox::Yes:
       return kBoxYes;
     case QMessageBox::No:
@@ -282,6 +307,14 @@ int Form1Window::ShowMessageBox(std::wstring_view prompt, int style, std::wstrin
     default:
       return kBoxOk;
   }
+}
+
+void Form1Window::GiveKeyboardBack(QWidget* control) {
+  // A window manager hands the keyboard of a closed box to whatever window it likes (xfwm4 and
+  // Openbox pick another program's), not to the window the box belonged to.
+  if (control) control->setFocus(Qt::ActiveWindowFocusReason);
+  raise();
+  activateWindow();
 }
 
 void Form1Window::ShowSplashModal() {

@@ -76,6 +76,7 @@ class Form1Window final : public QWidget, public WindowServices, public TwipsSca
   QLabel* MakeLabel(const QString& caption, const layout::Box& box, const QFont& font, QColor color,
                     QLabel* made = nullptr);
   void BuildControls();
+  void GiveKeyboardBack(QWidget* control);
   QLineEdit* FieldWidget(Field field) const { return field == Field::Text1 ? text1_ : text2_; }
 
   int minuteMs_;

@@ -13,8 +13,10 @@ TrayShellQt::TrayShellQt(QIcon icon, TrayActions actions)
                QDBusServiceWatcher::WatchForRegistration) {
   QObject::connect(menu_.addAction(QStringLiteral("Settings\u2026")), &QAction::triggered,
                    [this] { actions_.reveal(); });
+  // Enabled, so that the keyboard, and with it a screen reader, stops on it (both pass over a
+  // greyed line); chosen, it opens the window where the interval is changed.
   interval_ = menu_.addAction(QString());
-  interval_->setEnabled(false);
+  QObject::connect(interval_, &QAction::triggered, [this] { actions_.reveal(); });
   menu_.addSeparator();
   QObject::connect(menu_.addAction(QStringLiteral("Quit Vextorin\u2026")), &QAction::triggered,
                    [this] { actions_.quit(); });

@@ -37,11 +37,20 @@ Libraries& Lib() {
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
-// The system's object for the control answers everything but what makes it a button.
-class PushButton final : public IAccessible {
+// What an object says differently from the system's own object for its window.
+struct Reading {
+  LONG role = -1;                        // the system's when negative
+  const wchar_t* name = nullptr;         // the system's when null, or the window's text for a
+  bool nameIsText = false;               // press-able control
+  const wchar_t* description = nullptr;  // the system's when null
+  UINT press = 0;                        // a "Press" default action posting this, when not 0
+};
+
+// The system's object for the window answers everything the reading leaves alone.
+class Wrapped final : public IAccessible {
  public:
-  PushButton(HWND control, IAccessible* standard, UINT press)
-      : control_(control), standard_(standard), press_(press) {}
+  Wrapped(HWND control, IAccessible* standard, const Reading& reading)
+      : control_(control), standard_(standard), reading_(reading) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) ||
@@ -79,28 +88,30 @@ class PushButton final : public IAccessible {
   }
 
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-    if (!IsSelf(child)) return standard_->get_accName(child, name);
+    if (!IsSelf(child) || (!reading_.name && !reading_.nameIsText))
+      return standard_->get_accName(child, name);
     wchar_t text[128] = {};
-    GetWindowTextW(control_, text, 128);
-    *name = Lib().allocString(text);
+    if (reading_.nameIsText) GetWindowTextW(control_, text, 128);
+    *name = Lib().allocString(reading_.name ? reading_.name : text);
     return *name ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-    if (!IsSelf(child)) return standard_->get_accRole(child, role);
+    if (!IsSelf(child) || reading_.role < 0) return standard_->get_accRole(child, role);
     role->vt = VT_I4;
-    role->lVal = ROLE_SYSTEM_PUSHBUTTON;
+    role->lVal = reading_.role;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
-    if (!IsSelf(child)) return standard_->get_accDefaultAction(child, action);
+    if (!IsSelf(child) || !reading_.press) return standard_->get_accDefaultAction(child, action);
     *action = Lib().allocString(L"Press");
     return *action ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
-    if (!IsSelf(child)) return standard_->accDoDefaultAction(child);
+    if (!IsSelf(child) || !reading_.press) return standard_->accDoDefaultAction(child);
     // Posted: the press may open a box, and the reader's call must not wait for its answer.
     HWND parent = GetParent(control_);
-    return parent && PostMessageW(parent, press_, static_cast<WPARAM>(GetDlgCtrlID(control_)), 0)
+    return parent && PostMessageW(parent, reading_.press,
+                                  static_cast<WPARAM>(GetDlgCtrlID(control_)), 0)
                ? S_OK
                : E_FAIL;
   }
@@ -118,7 +129,9 @@ class PushButton final : public IAccessible {
     return standard_->get_accValue(child, value);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
-    return standard_->get_accDescription(child, text);
+    if (!IsSelf(child) || !reading_.description) return standard_->get_accDescription(child, text);
+    *text = Lib().allocString(reading_.description);
+    return *text ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
     return standard_->get_accState(child, state);
@@ -155,29 +168,50 @@ class PushButton final : public IAccessible {
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
  private:
-  ~PushButton() = default;
+  ~Wrapped() = default;
 
   LONG refs_ = 1;
   HWND control_;
   IAccessible* standard_;
-  UINT press_;
+  Reading reading_;
 };
 
-}  // namespace
-
-LRESULT PushButtonObject(HWND control, WPARAM wParam, LPARAM lParam, UINT pressMessage) {
+LRESULT Answer(HWND window, WPARAM wParam, LPARAM lParam, const Reading& reading) {
   if (static_cast<LONG>(lParam) != static_cast<LONG>(OBJID_CLIENT)) return 0;
   Libraries& lib = Lib();
   if (!lib.ready) return 0;
   IAccessible* standard = nullptr;
-  if (FAILED(lib.standardObject(control, static_cast<LONG>(OBJID_CLIENT), __uuidof(IAccessible),
+  if (FAILED(lib.standardObject(window, static_cast<LONG>(OBJID_CLIENT), __uuidof(IAccessible),
                                 reinterpret_cast<void**>(&standard)))) {
     return 0;
   }
-  auto* button = new PushButton(control, standard, pressMessage);
-  LRESULT result = lib.resultFromObject(__uuidof(IAccessible), wParam, button);
-  button->Release();
+  auto* object = new Wrapped(window, standard, reading);
+  LRESULT result = lib.resultFromObject(__uuidof(IAccessible), wParam, object);
+  object->Release();
   return result;
+}
+
+}  // namespace
+
+LRESULT PushButtonObject(HWND control, WPARAM wParam, LPARAM lParam, UINT pressMessage) {
+  Reading reading;
+  reading.role = ROLE_SYSTEM_PUSHBUTTON;
+  reading.nameIsText = true;
+  reading.press = pressMessage;
+  return Answer(control, wParam, lParam, reading);
+}
+
+LRESULT DialogObject(HWND window, WPARAM wParam, LPARAM lParam, const wchar_t* name) {
+  Reading reading;
+  reading.role = ROLE_SYSTEM_DIALOG;
+  reading.name = name;
+  return Answer(window, wParam, lParam, reading);
+}
+
+LRESULT DescribedObject(HWND control, WPARAM wParam, LPARAM lParam, const wchar_t* description) {
+  Reading reading;
+  reading.description = description;
+  return Answer(control, wParam, lParam, reading);
 }
 
 }  // namespace vx::win

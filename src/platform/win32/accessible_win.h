@@ -10,4 +10,10 @@ namespace vx::win {
 // answer) for other objects, or when the accessibility libraries cannot be had.
 LRESULT PushButtonObject(HWND control, WPARAM wParam, LPARAM lParam, UINT pressMessage);
 
+// The same for a window read as a dialog of the given name (its caption stays as it is).
+LRESULT DialogObject(HWND window, WPARAM wParam, LPARAM lParam, const wchar_t* name);
+
+// The same for a control the system reads right, with a description of our own (a unit).
+LRESULT DescribedObject(HWND control, WPARAM wParam, LPARAM lParam, const wchar_t* description);
+
 }  // namespace vx::win

@@ -83,6 +83,10 @@ LRESULT Form1Window::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       // No move or size from the keyboard.
       if ((wParam & 0xFFF0) == SC_MOVE || (wParam & 0xFFF0) == SC_SIZE) return 0;
       break;
+    case WM_GETOBJECT:
+      if (LRESULT object = DialogObject(hwnd, wParam, lParam, layout::form1::kReadName))
+        return object;
+      break;
     case WM_ENDSESSION:
       // Windows ends the process after this; the icon goes first.
       if (wParam) form_->Unload();
@@ -146,6 +150,10 @@ LRESULT Form1Window::HandleField(HWND field, UINT message, WPARAM wParam, LPARAM
       }
     }
     if (message == WM_CHAR && wParam == VK_RETURN) form_->Text1KeyPress(static_cast<int>(wParam));
+  }
+  if (field == text2_ && message == WM_GETOBJECT) {
+    if (LRESULT object = DescribedObject(field, wParam, lParam, layout::form1::kText2Description))
+      return object;
   }
   if (field == text2_ && message == WM_KILLFOCUS) {
     HWND next = reinterpret_cast<HWND>(wParam);
