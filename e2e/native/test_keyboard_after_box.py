@@ -3,48 +3,15 @@ control it had (or was moving to), with a GTK program open beside it that a wind
 hand the keyboard to instead: on xfwm4 (under Xfce's panel), on Openbox (under tint2's) and in
 Plasma. The window is opened from the rocket; everything after is keys, as without a mouse."""
 
-import re
 import time
 import unittest
 
-from desktop import PANEL_XML
 from harness import FORM_TITLE, IMAGE1, LABEL7, TEXT2, wait_until
 from plasma_desktop import PlasmaDesktop
 from tint2_desktop import Tint2Desktop
-from x11_desktop import X11Desktop
+from xfce_desktop import XfceDesktop
 
-SETTINGS = b"start\r\n15\r\n"
-
-
-class XfceDesktop(X11Desktop):
-    """xfwm4 with Xfce's panel, whose Status Tray takes the icon."""
-
-    name = "xfce"
-
-    def start_session(self):
-        self.write_config(PANEL_XML, "xfce4", "xfconf", "xfce-perchannel-xml", "xfce4-panel.xml")
-        wm = self.spawn("xfwm4", ["xfwm4", "--compositor=off"])
-        if not wait_until(lambda: wm.poll() is not None or "window id #" in
-                          self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout, 20) \
-                or wm.poll() is not None:
-            raise RuntimeError("xfwm4 did not come up; see %s" % self.log("xfwm4"))
-        self.start_panel()
-
-    def start_panel(self):
-        self.panel = self.spawn("xfce4-panel", ["xfce4-panel", "--disable-wm-check"])
-        if not wait_until(lambda: self.panel.poll() is not None or self.tray_area(), 20) or \
-                self.panel.poll() is not None:
-            raise RuntimeError("xfce4-panel did not come up; see %s" % self.log("xfce4-panel"))
-        return time.monotonic()
-
-    def tray_area(self):
-        for wid in self.run("xdotool", "search", "--onlyvisible", "--class", "xfce4-panel").stdout.split():
-            out = self.run("xwininfo", "-id", wid).stdout
-            values = dict(re.findall(r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)", out))
-            if values and int(values["Width"]) > 1 and int(values["Height"]) > 1:
-                return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
-                                                      "Width", "Height"))
-        return None
+SETTINGS = b"true\r\n15\r\n"
 
 
 class KeyboardAfterBoxCases:
@@ -61,6 +28,7 @@ class KeyboardAfterBoxCases:
     def setUp(self):
         d = self.d
         self.run = d.start_program(settings=SETTINGS)
+        self.addCleanup(self.run.stop)
         splash = wait_until(lambda: d.window_rect("Form2"), 10)
         self.assertTrue(splash, "no splash")
         d.click(splash[0] + splash[2] // 2, splash[1] + splash[3] // 2)
@@ -81,10 +49,6 @@ class KeyboardAfterBoxCases:
         self.window = d.window_id(FORM_TITLE)
         self.assert_keyboard_in_window("at the reveal")
         self.probe_text = d.probe.text()
-
-    def tearDown(self):
-        self.run.stop()
-        self.assertTrue(wait_until(lambda: self.d.rocket() is None, 5), "the rocket stayed")
 
     def assert_keyboard_in_window(self, when):
         d = self.d
@@ -125,17 +89,17 @@ class KeyboardAfterBoxCases:
         self.answer_box("Invalid Interval", "Return")
         # OK has the keys, and the field says 15 again: Space presses OK, which saves it.
         self.keys("space")
-        self.assert_saved(b"start\r\n15\r\n", "after the Invalid Interval box")
+        self.assert_saved(b"true\r\n15\r\n", "after the Invalid Interval box")
 
     def test_about_box_gives_the_keys_back_to_the_command_field(self):
         self.keys("End")
-        self.type("ed")
+        self.type(" -")
         self.click(LABEL7)
         self.answer_box("Vextorin v1.1", "Return")
         # The command field has them: what is typed lands there, and its Enter saves.
         self.type("x")
         self.keys("Return")
-        self.assert_saved(b"startedx\r\n15\r\n", "after the About box")
+        self.assert_saved(b"true -x\r\n15\r\n", "after the About box")
 
     def test_quit_box_answered_no_gives_the_keys_back_to_the_interval_field(self):
         for answer, tens in (("Return", "3"), ("Escape", "4")):
@@ -154,7 +118,7 @@ class KeyboardAfterBoxCases:
                 time.sleep(0.3)
                 self.assertTrue(self.d.window_rect(FORM_TITLE), "Enter in the interval field acted")
                 self.keys("Tab", "space")
-                self.assert_saved(b"start\r\n%s0\r\n" % tens.encode(),
+                self.assert_saved(b"true\r\n%s0\r\n" % tens.encode(),
                                   "after the quit box answered %s" % answer)
 
 

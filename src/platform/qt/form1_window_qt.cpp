@@ -297,8 +297,13 @@ int Form1Window::ShowMessageBox(std::wstring_view prompt, int style, std::wstrin
     box.setDefaultButton((style & kBoxDefaultMask) == kBoxDefaultSecond ? QMessageBox::No
                                                                         : QMessageBox::Yes);
   }
+  // Asked while the box still has the keyboard, the window manager grants it to its window; asked
+  // once the box is gone, it has already handed it on and takes the ask for a theft.
+  QObject::connect(&box, &QMessageBox::buttonClicked, this, [this, shown, control] {
+    if (shown && isVisible()) GiveKeyboardBack(control);
+  });
   int answer = box.exec();
-  if (shown && isVisible()) GiveKeyboardBack(control);
+  if (shown && isVisible() && !isActiveWindow()) GiveKeyboardBack(control);
   switch (answer) {
     case QMessageBox::Yes:
       return kBoxYes;
@@ -311,7 +316,7 @@ int Form1Window::ShowMessageBox(std::wstring_view prompt, int style, std::wstrin
 
 void Form1Window::GiveKeyboardBack(QWidget* control) {
   // A window manager hands the keyboard of a closed box to whatever window it likes (xfwm4 and
-  // Openbox pick another program's), not to the window the box belonged to.
+  // Openbox pick another program's), not always to the window the box belonged to.
   if (control) control->setFocus(Qt::ActiveWindowFocusReason);
   raise();
   activateWindow();
