@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -274,6 +275,96 @@ TEST_F(Form1WindowTest, EnterInTheCommandFieldIsOkAndInTheIntervalFieldNothing) 
   window_.TrayActivated();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
   EXPECT_EQ(window_.text1()->text(), "  xterm -e top  ");
+}
+
+// What a screen reader asks of the window and its fields, asked as it asks, at every offset
+// the fields have (the end included, where Qt's own field never answers a word).
+TEST_F(Form1WindowTest, ScreenReaderReadsADialogAndEveryPieceOfTheFields) {
+  Reveal();
+  QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&window_);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+  EXPECT_EQ(dialog->text(QAccessible::Name), "Vextorin settings");
+  EXPECT_EQ(window_.windowTitle(), QString::fromWCharArray(layout::form1::kCaption));
+
+  window_.text1()->setText("notify-send time is up");
+  struct FieldRead {
+    QLineEdit* field;
+    QString name, description;
+  };
+  for (const FieldRead& read : {FieldRead{window_.text1(), "Command to run :", ""},
+                                FieldRead{window_.text2(), "Time interval :", "in minutes"}}) {
+    SCOPED_TRACE(read.name.toStdString());
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(read.field);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_EQ(field->text(QAccessible::Name), read.name);
+    EXPECT_EQ(field->text(QAccessible::Description), read.description);
+    EXPECT_EQ(field->text(QAccessible::Value), read.field->text());
+    QAccessibleTextInterface* text = field->textInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(field->editableTextInterface(), nullptr);
+    const QString whole = read.field->text();
+    const int n = static_cast<int>(whole.size());
+    EXPECT_EQ(text->characterCount(), n);
+    EXPECT_EQ(text->text(0, -1), whole);
+    for (int offset = 0; offset <= n; ++offset) {
+      int start = -2, end = -2;
+      // A line is the whole value, wherever the caret stands: what is spoken on landing.
+      EXPECT_EQ(text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), whole);
+      EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, n));
+      QString word = text->textAtOffset(offset, QAccessible::WordBoundary, &start, &end);
+      EXPECT_FALSE(word.isEmpty()) << offset;
+      EXPECT_EQ(word, whole.mid(start, end - start));
+      EXPECT_TRUE(start <= std::min(offset, n - 1) && std::min(offset, n - 1) < end) << offset;
+      text->textBeforeOffset(offset, QAccessible::WordBoundary, &start, &end);
+      EXPECT_TRUE(0 <= start && start <= end && end <= n) << offset;
+      text->textAfterOffset(offset, QAccessible::WordBoundary, &start, &end);
+      EXPECT_TRUE(0 <= start && start <= end && end <= n) << offset;
+      text->textAtOffset(offset, QAccessible::CharBoundary, &start, &end);
+      EXPECT_EQ(std::make_pair(start, end),
+                offset < n ? std::make_pair(offset, offset + 1) : std::make_pair(n, n));
+    }
+  }
+  // The word before the caret at the end, which a reader's previous-word key asks for.
+  QAccessibleTextInterface* command =
+      QAccessible::queryAccessibleInterface(window_.text1())->textInterface();
+  int start = 0, end = 0;
+  EXPECT_EQ(command->textAtOffset(22, QAccessible::WordBoundary, &start, &end), "up");
+  EXPECT_EQ(command->textBeforeOffset(22, QAccessible::WordBoundary, &start, &end), "up");
+  EXPECT_EQ(command->textBeforeOffset(17, QAccessible::WordBoundary, &start, &end), "time ");
+  EXPECT_EQ(command->textAfterOffset(17, QAccessible::WordBoundary, &start, &end), "up");
+
+  // An edit through the reader counts as typing: the unit label follows it.
+  QAccessible::queryAccessibleInterface(window_.text2())
+      ->editableTextInterface()
+      ->replaceText(0, -1, "1");
+  EXPECT_EQ(window_.text2()->text(), "1");
+  EXPECT_EQ(window_.label(3)->text(), "minute");
+}
+
+TEST_F(Form1WindowTest, AfterEachBoxTheKeyboardIsBackWithTheRightControl) {
+  Reveal();
+  // The interval box: the focus moved on to OK, and stays there.
+  Type(window_.text2(), "0");
+  BoxSeen invalid;
+  AnswerNextBox(invalid, QMessageBox::Ok);
+  window_.command1()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return invalid.count == 1; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window_; }));
+  EXPECT_EQ(QApplication::focusWidget(), window_.command1());
+  EXPECT_EQ(window_.text2()->text(), "15");
+  // About and the quit box answered No: back where the keyboard came from.
+  for (QMessageBox::StandardButton answer : {QMessageBox::Ok, QMessageBox::No}) {
+    window_.text1()->setFocus(Qt::TabFocusReason);
+    BoxSeen seen;
+    AnswerNextBox(seen, answer);
+    QTest::mouseClick(answer == QMessageBox::Ok ? window_.label(7) : window_.image1(),
+                      Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.count == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window_; }));
+    EXPECT_EQ(QApplication::focusWidget(), window_.text1()) << seen.title.toStdString();
+  }
 }
 
 TEST_F(Form1WindowTest, AboutAndQuitBoxes) {

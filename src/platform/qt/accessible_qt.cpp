@@ -220,12 +220,11 @@ void Install() {
   (void)installed;
 }
 
-// An interface Qt made for the object before it was marked is dropped: the next question
-// makes ours.
+// An interface Qt made for the object before it was marked (any change event makes one, with
+// or without a reader) is dropped: the next question makes ours.
 template <typename Ours>
 void Refresh(QObject& object) {
   Install();
-  if (!QAccessible::isActive()) return;
   QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&object);
   if (made && !dynamic_cast<Ours*>(made))
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
