@@ -21,7 +21,7 @@ VARIANT Self() {
 }
 
 struct Read {
-  std::string name, role, action;
+  std::string name, role, action, description;
   bool focusable = false;
 };
 
@@ -33,6 +33,9 @@ Read ReadObject(IAccessible* acc) {
   SysFreeString(text);
   text = nullptr;
   if (acc->get_accDefaultAction(self, &text) == S_OK) read.action = Utf8(text);
+  SysFreeString(text);
+  text = nullptr;
+  if (acc->get_accDescription(self, &text) == S_OK && text) read.description = Utf8(text);
   SysFreeString(text);
   VARIANT role;
   VariantInit(&role);
@@ -59,7 +62,7 @@ IAccessible* ObjectOf(HWND child) {
 }
 
 int Usage() {
-  std::fputs("msaa_probe read | press NAME\n", stderr);
+  std::fputs("msaa_probe read | form | press NAME\n", stderr);
   return 2;
 }
 
@@ -72,16 +75,28 @@ int main(int argc, char** argv) {
   if (!form) return 1;
   CoInitialize(nullptr);
   int result = 1;
+  if (cmd == "form") {
+    // The window itself, as a reader names it when it comes to the front: role, name.
+    if (IAccessible* acc = ObjectOf(form)) {
+      Read read = ReadObject(acc);
+      std::printf("%s\t%s\n", read.role.c_str(), read.name.c_str());
+      acc->Release();
+      result = 0;
+    }
+    CoUninitialize();
+    return result;
+  }
   // The child windows in the order a reader walks them: one line each, tab-separated:
-  // control id, role, name, default action, "tab" when it takes the focus.
+  // control id, role, name, default action, "tab" when it takes the focus, description.
   for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     IAccessible* acc = ObjectOf(child);
     if (!acc) continue;
     Read read = ReadObject(acc);
     if (cmd == "read") {
       bool tabStop = (GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) != 0;
-      std::printf("%d\t%s\t%s\t%s\t%s\n", GetDlgCtrlID(child), read.role.c_str(), read.name.c_str(),
-                  read.action.c_str(), tabStop ? "tab" : "");
+      std::printf("%d\t%s\t%s\t%s\t%s\t%s\n", GetDlgCtrlID(child), read.role.c_str(),
+                  read.name.c_str(), read.action.c_str(), tabStop ? "tab" : "",
+                  read.description.c_str());
       result = 0;
     } else if (cmd == "press" && argc == 3 && read.name == Utf8(Widen(argv[2]).c_str())) {
       // A reader's "do default action" returns at once; what it does comes after.
