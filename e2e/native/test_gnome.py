@@ -245,7 +245,8 @@ class GnomeTests:
 
         menu = self.open_menu()
         self.assertEqual([m["label"] for m in menu["items"]], MENU)
-        self.assertEqual([m["sensitive"] for m in menu["items"]], [True, False, False, True])
+        # The interval line takes the keyboard (a reader passes over a greyed one).
+        self.assertEqual([m["sensitive"] for m in menu["items"]], [True, True, False, True])
         self.shell.screenshot("gnome-%s-menu" % self.backend)
         self.choose(menu, "Settings\u2026")
         self.assert_settings_window(p, "settings-from-menu")
