@@ -19,7 +19,7 @@ import time
 import urllib.parse
 
 from harness import ARTIFACTS, BUILD, ROOT, wait_until  # first: it puts xsession on the path
-import xsession  # noqa: E402
+import session  # noqa: E402
 
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
 UNSAFE = "vextorin-unsafe-mode@tests.vextorin.org"
@@ -29,20 +29,6 @@ UNSAFE_JS = """// Test only: lets the suite use Shell.Eval and the screenshot in
 function init() {}
 function enable() { global.context.unsafe_mode = true; }
 function disable() { global.context.unsafe_mode = false; }
-"""
-
-SYSTEM_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=%s</listen>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow receive_sender="*"/>
-  </policy>
-</busconfig>
 """
 
 # What a window of the program is, as the shell sees it: its place, whether it has the keyboard,
@@ -88,13 +74,6 @@ return Object.keys(Main.panel.statusArea).filter(k => k.startsWith('appindicator
             menuOpen: b.menu.isOpen, items};
   });
 """
-
-
-def _free_display():
-    for n in range(190, 210):
-        if not (os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n)):
-            return ":%d" % n
-    raise RuntimeError("no free display in :190 to :209")
 
 
 class ShellError(RuntimeError):
@@ -170,27 +149,23 @@ class GnomeShell:
         self.rocket_files = [self.path("share/icons/hicolor/%dx%d/apps/vextorin.png" % (s, s))
                              for s in (16, 24, 32)]
 
-    def _spawn(self, args, env, log):
+    def _spawn(self, args, env, log, pass_fds=()):
         proc = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT,
-                                stdin=subprocess.DEVNULL)
+                                stdin=subprocess.DEVNULL, pass_fds=pass_fds)
         self.procs.append(proc)
         return proc
 
     def _start(self):
-        with open(self.path("system.conf"), "w") as f:
-            f.write(SYSTEM_BUS % self.path("system-bus"))
         log = open(self.log_path, "wb")
         self.log = log
         # The buses get the session's environment: what they start (dconf, the accessibility
         # bus) keeps to the session's folders.
         env = dict(self.base_env)
-        self._spawn(["dbus-daemon", "--config-file=" + self.path("system.conf"), "--nofork",
-                     "--nopidfile"], env, log)
-        self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                     "--address=" + env["DBUS_SESSION_BUS_ADDRESS"]], env, log)
-        if not wait_until(lambda: os.path.exists(self.path("bus")) and
-                          os.path.exists(self.path("system-bus")), 10):
-            raise ShellError("the session's buses did not come up")
+
+        def spawn(name, args, pass_fds=()):
+            return self._spawn(args, env, log, pass_fds)
+        session.system_bus(spawn, self.path("system-bus"), self.path("system.conf"))
+        session.session_bus(spawn, self.path("bus"))
         for schema, key, value in (
                 ("org.gnome.shell", "welcome-dialog-last-shown-version", "'99.0'"),
                 ("org.gnome.shell", "enabled-extensions", "['%s']" % UNSAFE),
@@ -203,13 +178,8 @@ class GnomeShell:
             self.gsettings("set", schema, key, value)
 
         if self.backend == "x11":
-            self.display = _free_display()
-            self._spawn(["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                        env, log)
+            self.display = session.xvfb(spawn)[1]
             env["DISPLAY"] = self.display
-            if not wait_until(lambda: subprocess.run(["xdpyinfo"], env=env, capture_output=True)
-                              .returncode == 0, 10):
-                raise ShellError("Xvfb did not come up on %s" % self.display)
             env["XDG_SESSION_TYPE"] = "x11"
             args = ["gnome-shell", "--x11", "--replace", "--sm-disable"]
             self.client_env = dict(env)
@@ -473,25 +443,12 @@ return true;""" % (json.dumps([{"ctrl": "Control_L", "shift": "Shift_L", "alt": 
     def _ours(self):
         """Processes this session's buses started (dconf, the accessibility bus), by their
         environment: they end with the bus, and are ended here if they have not."""
-        mine = ("XDG_RUNTIME_DIR=" + self.path("run")).encode()
-        found = []
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open("/proc/%s/environ" % pid, "rb") as f:
-                    if mine in f.read().split(b"\0"):
-                        found.append(int(pid))
-            except OSError:
-                continue
-        return found
+        return session.marked(("XDG_RUNTIME_DIR=" + self.path("run")).encode())
 
     def stop(self):
-        xsession.end_all(self.procs)
+        session.end_all(self.procs)
         self.procs = []
-        for pid in self._ours():
-            try:
-                os.kill(pid, 15)
-            except OSError:
-                pass
+        session.end_pids(self._ours())
         if getattr(self, "log", None):
             self.log.close()
         shutil.rmtree(self.folder, ignore_errors=True)

@@ -14,6 +14,7 @@ import time
 import unittest
 
 import harness
+import session
 from gnome import DESKTOP_ID, GnomeShell
 from harness import FORM_TITLE, wait_until
 
@@ -68,13 +69,7 @@ class Program:
         return splash
 
     def stop(self):
-        if self.running():
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(10)
+        session.end_all([self.proc] if self.proc else [])
         # The next case finds the top bar as it was: our item gone, the others where they were.
         wait_until(lambda: not [i for i in self.shell.tray_items() if i["id"] == "Vextorin"], 10)
         shutil.rmtree(self.folder, ignore_errors=True)

@@ -9,7 +9,8 @@ import shutil
 import subprocess
 import tempfile
 
-from harness import ARTIFACTS, BUILD, wait_until  # first: it puts the shared helpers on the path
+from harness import ARTIFACTS, BUILD  # first: it puts the shared helpers on the path
+import session
 import xsession
 
 NOBODY = 65534
@@ -78,12 +79,12 @@ class UserSession:
         return subprocess.run(self.as_user(map(str, args)), env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, timeout=timeout, **kwargs)
 
-    def spawn(self, name, args, env=None, cwd=None, stdin=None, stdout=None):
+    def spawn(self, name, args, env=None, cwd=None, stdin=None, stdout=None, pass_fds=()):
         """A program of the session, ended by stop(); what it says goes to the artifacts."""
         with open(self.log_path(name), "wb") as log:
             proc = subprocess.Popen(self.as_user(args), env=env or self.env(), cwd=cwd,
                                     stdin=stdin or subprocess.DEVNULL, stdout=stdout or log,
-                                    stderr=log)
+                                    stderr=log, pass_fds=pass_fds)
         self.procs.append(proc)
         return proc
 
@@ -91,12 +92,7 @@ class UserSession:
         return os.path.join(ARTIFACTS, "%s-%s.log" % (self.name, name))
 
     def start_bus(self):
-        bus = self.spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                  "--address=" + self.address])
-        if not wait_until(lambda: bus.poll() is not None or
-                          os.path.exists(os.path.join(self.runtime, "bus")), 10) or \
-                bus.poll() is not None:
-            raise RuntimeError("dbus-daemon did not come up; see %s" % self.log_path("dbus"))
+        session.session_bus(self.spawn, os.path.join(self.runtime, "bus"))
 
     def has_bus_name(self, name):
         r = self.run("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
@@ -111,7 +107,7 @@ class UserSession:
         return found[0] if len(found) == 1 else None
 
     def stop(self):
-        xsession.end_all(self.procs)
+        session.end_all(self.procs)
         self.procs = []
         shutil.rmtree(self.folder, ignore_errors=True)
 

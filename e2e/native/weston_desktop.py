@@ -5,11 +5,10 @@ their places."""
 
 import os
 import re
-import subprocess
 
 from harness import ARTIFACTS, wait_until  # first: it puts the shared helpers on the path
+import session
 import xsession
-from desktop import free_display
 from user_session import UserSession
 
 WIDTH, HEIGHT = 1024, 768
@@ -33,16 +32,12 @@ VIEW = re.compile(r"top-level window '([^']*)' of ([^,]*), 0x[0-9a-f]+\):\s*\n"
 class Weston:
     def __init__(self, name="weston"):
         self.session = UserSession(name)
-        self.display = free_display()
+        self.display = None
         self.xvfb = None
         try:
-            with open(self.session.log_path("xvfb"), "wb") as log:
-                self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "%dx%dx24" % (
-                    WIDTH, HEIGHT), "-nolisten", "tcp"], stdout=log, stderr=subprocess.STDOUT)
-            if not wait_until(lambda: self.xvfb.poll() is not None or subprocess.run(
-                    ["xdpyinfo"], env=self.x_env(), capture_output=True).returncode == 0, 10) or \
-                    self.xvfb.poll() is not None:
-                raise RuntimeError("Xvfb did not come up on %s" % self.display)
+            # Ours, not the session user's: weston's x11 backend is its client.
+            self.xvfb, self.display = session.xvfb(session.popen_spawn(self.session.log_path),
+                                                   (WIDTH, HEIGHT))
             self.session.start_bus()
             config = os.path.join(self.session.folder, "weston.ini")
             with open(config, "w") as f:
@@ -98,5 +93,4 @@ class Weston:
     def stop(self):
         self.session.stop()
         if self.xvfb:
-            self.xvfb.terminate()
-            self.xvfb.wait(10)
+            session.end_all([self.xvfb])

@@ -6,7 +6,6 @@ rocket found by its pixels, and an end that leaves nothing of the desktop runnin
 
 import os
 import re
-import signal
 import shutil
 import subprocess
 import sys
@@ -14,6 +13,7 @@ import tempfile
 import time
 import uuid
 
+import session
 import xsession
 from harness import ARTIFACTS, BUILD, ROOT, wait_until
 
@@ -24,27 +24,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # Debian's own Python: it has pyatspi and GTK's bindings, which the suite's Python may lack.
 SYSTEM_PYTHON = "/usr/bin/python3"
 MARK = "VEXTORIN_DESKTOP_MARK"
-SCREEN = (1024, 768)
+SCREEN = session.SCREEN
 
 # The drawings the program gives its tray icon, by the size they stand at on the screen: the
 # large ones are small drawings with every pixel doubled.
 DRAWINGS = {16: "rocket16.txt", 20: "rocket20.txt", 22: "rocket22.txt", 24: "rocket24.txt",
             32: "rocket.txt", 48: "rocket24.txt@2", 64: "rocket.txt@2"}
-
-SYSTEM_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=%s</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
 
 def drawings():
     """{size: [(x, y, (r, g, b)) for every opaque pixel]} of each drawing of the rocket."""
@@ -106,13 +91,7 @@ class Run:
         return self.proc.poll() is None
 
     def stop(self):
-        if self.running():
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(10)
+        session.end_all([self.proc])
 
 
 class Probe:
@@ -222,43 +201,16 @@ class X11Desktop:
                               stdin=subprocess.DEVNULL, check=True).stdout
 
     def start_screen(self):
-        # Xvfb takes the first free display itself and says which: other suites on this
-        # machine take displays too, and a number picked here could be taken meanwhile.
-        read, write = os.pipe()
-        try:
-            self.xvfb = self.spawn("xvfb", ["Xvfb", "-displayfd", str(write), "-screen", "0",
-                                            "%dx%dx24" % SCREEN, "-nolisten", "tcp"], pass_fds=(write,))
-        finally:
-            os.close(write)
-        with os.fdopen(read) as said:
-            number = said.readline().strip()
-        if not number.isdigit():
-            raise RuntimeError("Xvfb did not come up; see %s" % self.log("xvfb"))
-        self.display = ":" + number
+        self.xvfb, self.display = session.xvfb(self.spawn, SCREEN)
 
     def start_buses(self):
-        conf = os.path.join(self.folder, "system-bus.conf")
-        with open(conf, "w") as f:
-            f.write(SYSTEM_BUS % os.path.join(self.folder, "system_bus"))
-        self.spawn("system-bus", ["dbus-daemon", "--config-file=" + conf, "--nofork", "--nopidfile"])
-        self.spawn("session-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                   "--address=" + self.address])
-        if not wait_until(lambda: all(os.path.exists(os.path.join(self.folder, n))
-                                      for n in ("bus", "system_bus")), 10):
-            raise RuntimeError("the private buses did not come up")
+        session.system_bus(self.spawn, os.path.join(self.folder, "system_bus"),
+                           os.path.join(self.folder, "system-bus.conf"))
+        session.session_bus(self.spawn, os.path.join(self.folder, "bus"))
 
     def ours(self):
         """Every process started in this desktop, however far from us: each carries our mark."""
-        wanted = ("%s=%s" % (MARK, self.mark)).encode()
-        found = []
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open("/proc/%s/environ" % pid, "rb") as f:
-                    if wanted in f.read().split(b"\0") and not self.zombie(int(pid)):
-                        found.append(int(pid))
-            except OSError:
-                continue
-        return found
+        return session.marked(("%s=%s" % (MARK, self.mark)).encode())
 
     def pid_of(self, program):
         """The process of ours that runs this program, or None."""
@@ -271,33 +223,9 @@ class X11Desktop:
                 continue
         return None
 
-    @staticmethod
-    def zombie(pid):
-        try:
-            with open("/proc/%d/stat" % pid) as f:
-                return f.read().rsplit(")", 1)[1].split()[0] == "Z"
-        except OSError:
-            return True
-
     def end(self, pids, timeout=10):
         """Asks these processes to end, then makes them; reaps those we started ourselves."""
-        def alive():
-            for p in self.procs:
-                p.poll()
-            return [pid for pid in pids if not self.zombie(pid)]
-
-        for pid in pids:
-            try:
-                os.kill(pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-        if not wait_until(lambda: not alive(), timeout):
-            for pid in alive():
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-            wait_until(lambda: not alive(), timeout)
+        session.end_pids(pids, self.procs, timeout)
 
     def stop(self):
         servers = {p.pid for p in self.procs if p.args[0] in ("Xvfb", "dbus-daemon")}
@@ -305,12 +233,7 @@ class X11Desktop:
         self.end([p for p in self.ours() if p not in servers])
         self.end([p for p in self.ours() if p != self.xvfb_pid()])
         self.end(self.ours())
-        for p in self.procs:
-            if p.poll() is None:
-                p.kill()
-            p.wait(10)
-            if p.stdout:
-                p.stdout.close()
+        session.end_all(self.procs)
         self.procs = []
         shutil.rmtree(self.folder, ignore_errors=True)
 
@@ -393,8 +316,7 @@ class X11Desktop:
                                      "-geometry", "+40+160", "This window marks the taskbar."])
 
     def end_process(self, proc):
-        proc.terminate()
-        proc.wait(10)
+        session.end_all([proc])
 
     def rocket(self):
         """(size, left, top) of the rocket where the panel shows its tray, or None."""
