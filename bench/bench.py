@@ -4,18 +4,17 @@ import datetime
 import os
 import re
 import subprocess
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import harness  # noqa: E402
-import benchlib  # noqa: E402
-from benchlib import (PAIRS, STARTS, Figures, Started, Stopped, icon_docked, idle,  # noqa: E402
-                      machine, must, paired_rows, paired_starts, record_start, row, series_row,
-                      shared_rows, write_section)
-from procstat import rss_kib  # noqa: E402
-from harness import BUILD, PROBE, env, wait_until, wine_path, xdotool  # noqa: E402
+from e2e import harness
+from e2e.harness import BUILD, PROBE, env, wait_until, wine_path, xdotool
+from e2e.procstat import rss_kib
+
+from . import benchlib
+from .benchlib import (PAIRS, STARTS, Figures, Started, Stopped, icon_docked, idle, machine, must,
+                       paired_rows, paired_starts, record_start, row, series_row, shared_rows,
+                       write_section)
 
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 

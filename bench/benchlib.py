@@ -13,10 +13,10 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.append(os.path.join(HERE, "..", "e2e"))
-from procstat import cpu_ns, wakeups  # noqa: E402
-from xsession import Stopped, must, wait_until  # noqa: E402
-from xpoll import XServer  # noqa: E402
+from e2e.procstat import cpu_ns, wakeups
+from e2e.xsession import Stopped, must, wait_until
+
+from .xpoll import XServer
 
 PERFORMANCE = os.path.join(HERE, "..", "docs", "performance.md")
 TICKS = 500

@@ -3,7 +3,7 @@
 import os
 import subprocess
 
-import xsession
+from . import xsession
 # The tests take these from here.
 pixel, wait_until = xsession.pixel, xsession.wait_until
 

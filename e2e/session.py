@@ -11,7 +11,7 @@ import signal
 import subprocess
 import time
 
-SCREEN = (1024, 768)
+from .geometry import SCREEN
 # How long a process asked to end may take before it is killed.
 GRACE = 10
 
@@ -65,6 +65,9 @@ def xvfb(spawn, size=SCREEN, number=None):
     read, write = os.pipe()
     try:
         proc = spawn("xvfb", ["Xvfb", "-displayfd", str(write)] + screen, pass_fds=(write,))
+    except Exception:
+        os.close(read)
+        raise
     finally:
         os.close(write)
     with os.fdopen(read) as said:

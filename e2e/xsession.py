@@ -1,6 +1,8 @@
 """What the Wine suite and the native suite share: one Xvfb screen with trayer, the icons it
 docks, screenshots, and the run of a suite. Each harness binds these to its own environment."""
 
+import glob
+import importlib
 import os
 import re
 import shutil
@@ -8,8 +10,8 @@ import subprocess
 import tempfile
 import unittest
 
-import session
-from session import end_all, wait_until  # noqa: F401 (the harnesses take them from here)
+from . import picture_files, session
+from .session import end_all, wait_until  # noqa: F401 (the harnesses take them from here)
 
 
 class Stopped(Exception):
@@ -72,7 +74,6 @@ def settled_screenshot(env, folder, name, left, top, right, bottom):
     """That part of the screen once two screenshots in a row agree on it, so that a window that
     was just shown is read when painted; the whole screen is kept under `name`. None if the
     part never settles."""
-    import picture_files  # it takes wait_until from here
     return picture_files.settled(lambda _: screenshot(env, folder, name), left, top, right, bottom)
 
 
@@ -264,9 +265,17 @@ class SuiteTest(unittest.TestCase):
         return p
 
 
-def run_suite(label, folder, display, pattern):
-    """Runs the tests in folder and closes with one 'label: N passed, N failed' line."""
-    suite = unittest.defaultTestLoader.discover(folder, pattern=pattern)
+def load_suite(package, pattern="test_*.py"):
+    """The tests of the modules of this package (not of the packages under it) whose file
+    names match pattern, in the order of their names."""
+    folder = os.path.dirname(importlib.import_module(package).__file__)
+    names = sorted(os.path.basename(p)[:-3] for p in glob.glob(os.path.join(folder, pattern)))
+    return unittest.defaultTestLoader.loadTestsFromNames(["%s.%s" % (package, n) for n in names])
+
+
+def run_suite(label, package, display, pattern):
+    """Runs the tests of package and closes with one 'label: N passed, N failed' line."""
+    suite = load_suite(package, pattern)
     try:
         result = unittest.TextTestRunner(verbosity=2).run(suite)
     finally:

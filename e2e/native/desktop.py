@@ -8,9 +8,9 @@ import shutil
 import subprocess
 import tempfile
 
-import session
-import xsession
-from harness import ARTIFACTS, RUNTIME, wait_until
+from .. import session
+from .. import xsession
+from .harness import ARTIFACTS, RUNTIME, wait_until
 
 # One panel at the bottom right holding only the Status Tray, given through xfconf's own file
 # so the panel asks nothing at its first start.

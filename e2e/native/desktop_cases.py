@@ -7,8 +7,9 @@ import sys
 import time
 import unittest
 
-from harness import ARTIFACTS, BUILD, COMMAND1, FORM_TITLE, wait_until
-from x11_desktop import Probe
+from ..geometry import WINDOW, centred
+from .harness import ARTIFACTS, BUILD, COMMAND1, FORM_TITLE, wait_until
+from .x11_desktop import Probe
 
 SETTINGS = b"\r\n15\r\n"
 # Two clicks on the rocket closer than this are one double click (Qt's default is 400 ms),
@@ -80,9 +81,8 @@ class DesktopCases:
         rect = wait_until(lambda: self.d.window_rect(FORM_TITLE), 5)
         self.assertTrue(rect, "the window did not show")
         left, top, w, h = rect
-        self.assertEqual((w, h), (417, 89))
-        self.assertLessEqual(abs(left + w / 2 - 512), 1, rect)
-        self.assertLessEqual(abs(top + h / 2 - 384), 1, rect)
+        self.assertEqual((w, h), WINDOW)
+        self.assertTrue(centred(rect), rect)
         window = self.d.window_id(FORM_TITLE)
         self.assert_keyboard_at(window, "the settings window")
         return rect, window

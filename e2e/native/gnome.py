@@ -18,8 +18,8 @@ import tempfile
 import time
 import urllib.parse
 
-from harness import ARTIFACTS, BUILD, ROOT, wait_until  # first: it puts xsession on the path
-import session  # noqa: E402
+from .harness import ARTIFACTS, BUILD, ROOT, wait_until
+from .. import session
 
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
 UNSAFE = "vextorin-unsafe-mode@tests.vextorin.org"

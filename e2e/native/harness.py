@@ -5,12 +5,10 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-import session  # noqa: E402
-import xsession  # noqa: E402
+from .. import session
+from .. import xsession
 # The tests take these from here.
 pixel, wait_until = xsession.pixel, xsession.wait_until
 

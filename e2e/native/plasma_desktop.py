@@ -6,8 +6,8 @@ panel holds: the task manager's entries and the system tray's items, with where 
 import re
 import time
 
-from harness import wait_until
-from x11_desktop import X11Desktop
+from .harness import wait_until
+from .x11_desktop import X11Desktop
 
 LOCKER = "[Daemon]\nAutolock=false\nLockOnResume=false\nTimeout=0\n"
 

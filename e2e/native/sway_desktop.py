@@ -9,8 +9,8 @@ import os
 import re
 import subprocess
 
-from harness import ARTIFACTS, wait_until
-from user_session import UserSession
+from .harness import ARTIFACTS, wait_until
+from .user_session import UserSession
 
 WIDTH, HEIGHT = 1024, 768
 WATCHER = "org.kde.StatusNotifierWatcher"

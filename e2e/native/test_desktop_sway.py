@@ -8,24 +8,17 @@ import sys
 import time
 import unittest
 
-from harness import FORM_TITLE, ROOT, wait_until
-from sway_desktop import Sway
-from user_session import Program
+from ..geometry import DRAWINGS, WINDOW, centred, drawing
+from .harness import COMMAND1, FORM_TITLE, wait_until
+from .sway_desktop import Sway
+from .user_session import Program
 
-sys.path.insert(0, os.path.join(ROOT, "res"))
-import make_art  # noqa: E402
 
 APP_ID = "org.vextorin.Vextorin"
 TERMINAL = "Wayland Terminal"
 # The terminal floats in a corner, clear of the program's windows in the middle.
 TERMINAL_RULE = ('for_window [app_id="^org.freedesktop.weston.wayland-terminal$"] '
                  'floating enable, resize set 360 200, move position 0 0')
-# The offset of OK in the 417 x 89 settings window.
-COMMAND1 = (387, 68)
-# Every size the program draws the rocket at, and how.
-DRAWINGS = {16: "rocket16.txt", 20: "rocket20.txt", 22: "rocket22.txt", 24: "rocket24.txt",
-            32: "rocket.txt", 48: "rocket24.txt@2", 64: "rocket.txt@2"}
-
 
 def pixels(shot, rect):
     """The RGB triples of a part of a screenshot, row by row."""
@@ -48,7 +41,7 @@ def changed_box(before, after):
 def drawn_at(seen, ground, box, size):
     """(x, y) where the program's drawing of this size stands pixel for pixel in a picture,
     its clear pixels showing the ground, holding the box of what changed; None if nowhere."""
-    art = make_art.load(os.path.join(ROOT, "res", DRAWINGS[size]))
+    art = drawing(size)
     colours = [[art.colour_of(ch) for ch in row] for row in art.rows]
     x, y, w, h = box
     for top in range(max(0, y + h - size), y + 1):
@@ -115,16 +108,14 @@ class SwayCases:
             self.assertEqual(window["window_properties"]["class"], "Vextorin")
         else:
             self.assertEqual((window["shell"], window["app_id"]), ("xdg_shell", APP_ID))
-        self.assertEqual(self.content(window)[2:], (417, 89))
+        self.assertEqual(self.content(window)[2:], WINDOW)
         self.assertTrue(wait_until(lambda: self.desktop.focused() == window["name"], 5),
                         "%r has the keyboard, not %r" % (self.desktop.focused(), window["name"]))
 
     def assert_centred(self, window):
         """sway floats the fixed-size window and centres it on the area the bar leaves."""
-        x, y, w, h = self.content(window)
-        area = self.desktop.workspace()
-        self.assertLessEqual(abs(x + w / 2 - (area[0] + area[2] / 2)), 1, (x, y, w, h, area))
-        self.assertLessEqual(abs(y + h / 2 - (area[1] + area[3] / 2)), 1, (x, y, w, h, area))
+        rect, area = self.content(window), self.desktop.workspace()
+        self.assertTrue(centred(rect, area), (rect, area))
 
     def rocket(self, name):
         """(x, y, w, h) on the screen of the rocket in the bar, once swaybar shows it, and the

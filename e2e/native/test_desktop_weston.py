@@ -4,9 +4,10 @@ import sys
 import time
 import unittest
 
-from harness import FORM_TITLE, wait_until
-from user_session import Program
-from weston_desktop import Weston
+from ..geometry import WINDOW
+from .harness import FORM_TITLE, wait_until
+from .user_session import Program
+from .weston_desktop import Weston
 
 APP_ID = "org.vextorin.Vextorin"
 
@@ -39,7 +40,7 @@ class WestonTest(unittest.TestCase):
         self.assertTrue(window, "with no tray the window did not show")
         self.assertIsNone(d.window("Form2"))
         app_id, x, y, w, h = window
-        self.assertEqual((app_id, w, h), (APP_ID, 417, 89))
+        self.assertEqual((app_id, w, h), (APP_ID,) + WINDOW)
         # weston places a new window where it likes: the program cannot centre it.
         print("\nweston placed the window at %d, %d" % (x, y), file=sys.stderr)
         d.screenshot("weston-window")

@@ -13,10 +13,11 @@ import tempfile
 import time
 import unittest
 
-import harness
-import session
-from gnome import DESKTOP_ID, GnomeShell
-from harness import FORM_TITLE, wait_until
+from ..geometry import WINDOW, centred
+from . import harness
+from .. import session
+from .gnome import DESKTOP_ID, GnomeShell
+from .harness import FORM_TITLE, wait_until
 
 SPLASH_TITLE = "Form2"
 QUIT_TITLE = "Quit Vextorin ?"
@@ -136,7 +137,7 @@ class GnomeTests:
         failed."""
         w = wait_until(p.window, 10)
         self.assertTrue(w, "the settings window did not show")
-        self.assertEqual((w["width"], w["height"]), (417, 89))
+        self.assertEqual((w["width"], w["height"]), WINDOW)
         self.assert_named_vextorin(w)
         focused = wait_until(lambda: self.has_keyboard(w), 5 if keyboard else 2)
         if not focused and (not keyboard or not w["x11"]):
@@ -150,8 +151,7 @@ class GnomeTests:
                             % (w, self.shell.keyboard_window()))
         if w["x11"]:
             # Centred and off the taskbar. Wayland leaves both to the compositor.
-            self.assertLessEqual(abs(w["x"] + w["width"] / 2 - 512), 1, w)
-            self.assertLessEqual(abs(w["y"] + w["height"] / 2 - 384), 1, w)
+            self.assertTrue(centred((w["x"], w["y"], w["width"], w["height"])), w)
             self.assertTrue(w["skipTaskbar"], w)
         self.shell.screenshot("gnome-%s-%s" % (self.backend, name))
         return w

@@ -9,9 +9,9 @@ import shutil
 import subprocess
 import tempfile
 
-from harness import ARTIFACTS, BUILD  # first: it puts the shared helpers on the path
-import session
-import xsession
+from .harness import ARTIFACTS, BUILD
+from .. import session
+from .. import xsession
 
 NOBODY = 65534
 # What the suite's own environment may hold that a desktop session sets for itself.

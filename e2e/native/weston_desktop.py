@@ -6,10 +6,10 @@ their places."""
 import os
 import re
 
-from harness import ARTIFACTS, wait_until  # first: it puts the shared helpers on the path
-import session
-import xsession
-from user_session import UserSession
+from .harness import ARTIFACTS, wait_until
+from .. import session
+from .. import xsession
+from .user_session import UserSession
 
 WIDTH, HEIGHT = 1024, 768
 # No panel (its clock would change the screen), and windows that come and go at once.

@@ -8,34 +8,26 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import uuid
 
-import session
-import xsession
-from harness import ARTIFACTS, BUILD, ROOT, wait_until
+from .. import session
+from ..geometry import DRAWINGS, SCREEN, drawing
+from .. import xsession
+from .harness import ARTIFACTS, BUILD, wait_until
 
-sys.path.insert(0, os.path.join(ROOT, "res"))
-import make_art  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Debian's own Python: it has pyatspi and GTK's bindings, which the suite's Python may lack.
 SYSTEM_PYTHON = "/usr/bin/python3"
 MARK = "VEXTORIN_DESKTOP_MARK"
-SCREEN = session.SCREEN
-
-# The drawings the program gives its tray icon, by the size they stand at on the screen: the
-# large ones are small drawings with every pixel doubled.
-DRAWINGS = {16: "rocket16.txt", 20: "rocket20.txt", 22: "rocket22.txt", 24: "rocket24.txt",
-            32: "rocket.txt", 48: "rocket24.txt@2", 64: "rocket.txt@2"}
 
 def drawings():
     """{size: [(x, y, (r, g, b)) for every opaque pixel]} of each drawing of the rocket."""
     found = {}
-    for size, spec in DRAWINGS.items():
-        img = make_art.load(os.path.join(ROOT, "res", spec))
+    for size in DRAWINGS:
+        img = drawing(size)
         found[size] = [(x, y, img.colour_of(ch)) for y, row in enumerate(img.rows)
                        for x, ch in enumerate(row) if img.colour_of(ch) is not None]
     return found
