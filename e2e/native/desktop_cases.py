@@ -68,8 +68,9 @@ class DesktopCases:
         self.d.xdotool("mousemove", 1000, 10)
         rocket = wait_until(self.d.rocket, 10)
         self.assertTrue(rocket, "no rocket drawn one to one in the tray (area %s)" % (self.d.tray_area(),))
-        self.assertIn(rocket[0], self.rocket_sizes)
-        return rocket
+        left, top, size, _ = rocket
+        self.assertIn(size, self.rocket_sizes)
+        return size, left, top
 
     def click_rocket(self):
         size, left, top = self.docked()
@@ -200,7 +201,7 @@ class DesktopCases:
         rocket = wait_until(d.rocket, 15)
         waited = time.monotonic() - came
         self.assertTrue(rocket, "the panel never showed the rocket")
-        self.assertIn(rocket[0], self.rocket_sizes)
+        self.assertIn(rocket[2], self.rocket_sizes)
         print("\nthe panel drew the rocket %.1f s after its tray was there" % waited, file=sys.stderr)
         self.click_rocket()
         self.assert_shown_centred_with_the_keyboard()

@@ -18,8 +18,9 @@ import tempfile
 import time
 import urllib.parse
 
-from .harness import ARTIFACTS, BUILD, ROOT, wait_until
 from .. import session
+from .driver import SETTINGS, Driver, Run, Window, exit_code
+from .harness import ARTIFACTS, BUILD, ROOT, wait_until
 
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
 UNSAFE = "vextorin-unsafe-mode@tests.vextorin.org"
@@ -76,17 +77,29 @@ return Object.keys(Main.panel.statusArea).filter(k => k.startsWith('appindicator
 """
 
 
+# Clutter's names of the keys for the characters that are not their own name.
+KEY_NAMES = {" ": "space", "/": "slash", ".": "period", "-": "minus", "_": "underscore",
+             "\n": "Return", ":": "colon", "'": "apostrophe", '"': "quotedbl"}
+
+
 class ShellError(RuntimeError):
     pass
 
 
-class GnomeShell:
+class GnomeShell(Driver):
     """One GNOME Shell session. backend: 'x11' (on Xvfb), 'wayland' (headless, no Xwayland)
     or 'xwayland' (headless, with the Xwayland a GNOME session has: X11 programs run there).
     The AppIndicator extension is off at start; set_tray() turns it on and off."""
 
+    # The AppIndicator extension opens the item's menu on a click.
+    menu_on_click = True
+
     def __init__(self, backend):
         self.backend = backend
+        self.name = "gnome-" + backend
+        self.has_tray = False
+        # Wayland leaves a window's place to the compositor; X11 clients place their own.
+        self.centres = backend != "wayland"
         self.procs = []
         self.folder = tempfile.mkdtemp(prefix="vextorin-gnome-")
         self.pointer_ready = False
@@ -251,7 +264,7 @@ class GnomeShell:
         found = self.eval(WINDOWS_JS)
         return [w for w in found if pid is None or w["pid"] == pid]
 
-    def window(self, title, pid=None):
+    def window_info(self, title, pid=None):
         """The shown window with this title, once it is drawn; or None."""
         for w in self.windows(pid):
             if w["title"] == title and w["drawn"] and not w["minimized"]:
@@ -357,6 +370,7 @@ return true;""" % (pid, left, top, size, size, size))
     def set_tray(self, on):
         """Turns the AppIndicator extension on or off, as the Extensions application does;
         returns once its StatusNotifierWatcher is on the bus, or gone."""
+        self.has_tray = on
         wanted = [UNSAFE] + ([APPINDICATOR] if on else [])
         self.gsettings("set", "org.gnome.shell", "enabled-extensions", repr(wanted))
         if not wait_until(lambda: self.has_bus_name("org.kde.StatusNotifierWatcher") == on, 10):
@@ -437,6 +451,38 @@ return true;""" % (json.dumps([{"ctrl": "Control_L", "shift": "Shift_L", "alt": 
         if r.returncode != 0 or not os.path.exists(path):
             raise ShellError("no screenshot: %s%s" % (r.stdout, r.stderr))
         return path
+
+    # --- The driver's words
+
+    def start_program(self, settings=SETTINGS, exe="vextorin"):
+        folder = tempfile.mkdtemp(prefix="run-", dir=self.folder)
+        if settings is not None:
+            with open(os.path.join(folder, "vextorin.cfg"), "wb") as f:
+                f.write(settings)
+        path = os.path.join(BUILD, exe)
+        proc = subprocess.Popen([path], cwd=folder, env=self.env(), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(proc)
+        return Run(proc, folder, lambda folder: exit_code([path], cwd=folder, env=self.env()))
+
+    def window(self, title):
+        w = self.window_info(title)
+        return w and Window(title, w["x"], w["y"], w["width"], w["height"], w["pid"])
+
+    def keyboard_owner(self):
+        owner = self.keyboard_window()
+        return owner[0] if owner else None
+
+    def type(self, text):
+        self.key(*[KEY_NAMES.get(c, c) for c in text])
+
+    def rocket(self):
+        """The rocket's place in the top bar: the AppIndicator extension's icon of our item."""
+        items = [i for i in self.tray_items() if i["id"] == "Vextorin" and i["icon"]["x"] is not None]
+        if not items:
+            return None
+        icon = items[0]["icon"]
+        return tuple(round(icon[k]) for k in ("x", "y", "width", "height"))
 
     # --- Taking it down
 

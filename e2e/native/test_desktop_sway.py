@@ -3,12 +3,11 @@ X11 client of XWayland, driven by a virtual mouse and keyboard and checked again
 tree and screen."""
 
 import os
-import subprocess
 import sys
 import time
 import unittest
 
-from ..geometry import DRAWINGS, WINDOW, centred, drawing
+from ..geometry import DRAWINGS, WINDOW, centred
 from .harness import COMMAND1, FORM_TITLE, wait_until
 from .sway_desktop import Sway
 from .user_session import Program
@@ -19,39 +18,6 @@ TERMINAL = "Wayland Terminal"
 # The terminal floats in a corner, clear of the program's windows in the middle.
 TERMINAL_RULE = ('for_window [app_id="^org.freedesktop.weston.wayland-terminal$"] '
                  'floating enable, resize set 360 200, move position 0 0')
-
-def pixels(shot, rect):
-    """The RGB triples of a part of a screenshot, row by row."""
-    x, y, w, h = rect
-    raw = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
-                          "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
-    return [[tuple(raw[(r * w + c) * 3:(r * w + c) * 3 + 3]) for c in range(w)] for r in range(h)]
-
-
-def changed_box(before, after):
-    """(x, y, w, h) within two pictures of the same part of the screen where they differ."""
-    points = [(c, r) for r in range(len(before)) for c in range(len(before[0]))
-              if before[r][c] != after[r][c]]
-    if not points:
-        return None
-    xs, ys = [p[0] for p in points], [p[1] for p in points]
-    return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
-
-
-def drawn_at(seen, ground, box, size):
-    """(x, y) where the program's drawing of this size stands pixel for pixel in a picture,
-    its clear pixels showing the ground, holding the box of what changed; None if nowhere."""
-    art = drawing(size)
-    colours = [[art.colour_of(ch) for ch in row] for row in art.rows]
-    x, y, w, h = box
-    for top in range(max(0, y + h - size), y + 1):
-        for left in range(max(0, x + w - size), x + 1):
-            if top + size <= len(seen) and left + size <= len(seen[0]) and all(
-                    seen[top + r][left + c] == (colours[r][c] or ground[top + r][left + c])
-                    for r in range(size) for c in range(size)):
-                return left, top
-    return None
-
 
 class SwayCases:
     """What a sway user does with the program; a subclass says how sway runs."""
@@ -65,11 +31,10 @@ class SwayCases:
         cls.desktop = Sway(cls.name, xwayland=cls.xwayland, bar_settings=cls.bar_settings,
                            rules=[TERMINAL_RULE])
         try:
-            cls.empty_bar = cls.desktop.screenshot(cls.name + "-empty")
             # A terminal as the program in use: what is typed into it runs.
             cls.terminal_folder = cls.desktop.session.made("terminal")
             cls.desktop.session.spawn("terminal", ["weston-terminal"], cwd=cls.terminal_folder)
-            if not wait_until(lambda: cls.desktop.window(TERMINAL), 10):
+            if not wait_until(lambda: cls.desktop.node(TERMINAL), 10):
                 raise RuntimeError("weston-terminal did not come up")
         except Exception:
             cls.desktop.stop()
@@ -95,7 +60,7 @@ class SwayCases:
     # What sway shows.
 
     def shown(self, title=FORM_TITLE):
-        return self.desktop.window(title)
+        return self.desktop.node(title)
 
     def content(self, window):
         """(x, y, w, h) of the window's own pixels on the screen."""
@@ -119,28 +84,8 @@ class SwayCases:
 
     def rocket(self, name):
         """(x, y, w, h) on the screen of the rocket in the bar, once swaybar shows it, and the
-        size swaybar asks: the bar's height less its padding. Where the program has a drawing
-        of that size the rocket is that drawing pixel for pixel; otherwise swaybar scales the
-        nearest, and the rocket is known by its white body (until the item's pictures come,
-        swaybar shows a red face)."""
-        self.desktop.rest_pointer()
-        bar = self.desktop.bar_rect()
-        size = bar[3] - 2 * self.desktop.tray_padding()
-        ground = pixels(self.empty_bar, bar)
-
-        def shown():
-            seen = pixels(self.desktop.screenshot(name), bar)
-            box = changed_box(ground, seen)
-            if not box:
-                return None
-            if size in DRAWINGS:
-                at = drawn_at(seen, ground, box, size)
-                return at and (bar[0] + at[0], bar[1] + at[1], size, size)
-            x, y, w, h = box
-            white = any(seen[r][c] == (255, 255, 255) for r in range(y, y + h)
-                        for c in range(x, x + w))
-            return white and max(w, h) <= size and (bar[0] + x, bar[1] + y, w, h)
-        return wait_until(shown, 10), size
+        size swaybar asks (see Sway.rocket)."""
+        return wait_until(lambda: self.desktop.rocket(name), 10), self.desktop.tray_size()
 
     def click_in(self, window, offset, released=True):
         x, y, _, _ = self.content(window)

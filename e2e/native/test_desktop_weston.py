@@ -35,10 +35,10 @@ class WestonTest(unittest.TestCase):
         p = Program(self, d.session, settings=b"\r\n15\r\n")
         self.programs.append(p)
         p.start()
-        self.assertTrue(wait_until(lambda: d.window("Form2"), 10), "no splash")
-        window = wait_until(lambda: d.window(FORM_TITLE), 10)
+        self.assertTrue(wait_until(lambda: d.view("Form2"), 10), "no splash")
+        window = wait_until(lambda: d.view(FORM_TITLE), 10)
         self.assertTrue(window, "with no tray the window did not show")
-        self.assertIsNone(d.window("Form2"))
+        self.assertIsNone(d.view("Form2"))
         app_id, x, y, w, h = window
         self.assertEqual((app_id, w, h), (APP_ID,) + WINDOW)
         # weston places a new window where it likes: the program cannot centre it.
@@ -46,14 +46,14 @@ class WestonTest(unittest.TestCase):
         d.screenshot("weston-window")
 
         d.key("Escape")
-        self.assertTrue(wait_until(lambda: not d.window(FORM_TITLE), 5),
+        self.assertTrue(wait_until(lambda: not d.view(FORM_TITLE), 5),
                         "Escape did not put the window away")
         self.assertEqual(p.start_again(), 0)
-        self.assertTrue(wait_until(lambda: d.window(FORM_TITLE), 5),
+        self.assertTrue(wait_until(lambda: d.view(FORM_TITLE), 5),
                         "a second start did not bring the window back")
         self.assertTrue(p.running())
         # It has the keyboard again: what is typed goes into the command, Enter is OK.
         d.type("/bin/true typed")
         d.key("Return")
-        self.assertTrue(wait_until(lambda: not d.window(FORM_TITLE), 5), "Enter did not reach OK")
+        self.assertTrue(wait_until(lambda: not d.view(FORM_TITLE), 5), "Enter did not reach OK")
         self.assertTrue(wait_until(lambda: p.read() == b"/bin/true typed\r\n15\r\n", 5), p.read())

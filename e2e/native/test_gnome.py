@@ -58,7 +58,7 @@ class Program:
         return self.proc is not None and self.proc.poll() is None
 
     def window(self, title=FORM_TITLE):
-        return self.shell.window(title, self.proc.pid)
+        return self.shell.window_info(title, self.proc.pid)
 
     def close_splash(self):
         """Waits for the splash and closes it with a click, as a user may; returns it."""
@@ -262,9 +262,9 @@ class GnomeTests:
         self.put_away(p)
 
         self.choose(self.open_menu(), "Quit Vextorin\u2026")
-        self.assertTrue(wait_until(lambda: self.shell.window(QUIT_TITLE, p.proc.pid), 10),
+        self.assertTrue(wait_until(lambda: self.shell.window_info(QUIT_TITLE, p.proc.pid), 10),
                         "Quit Vextorin... did not ask")
-        box = self.shell.window(QUIT_TITLE, p.proc.pid)
+        box = self.shell.window_info(QUIT_TITLE, p.proc.pid)
         self.give_keyboard(box, (20, 20))
         self.shell.key("alt+y")
         self.assertTrue(wait_until(lambda: not p.running(), 10), "Yes did not end the program")

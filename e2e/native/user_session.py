@@ -10,8 +10,8 @@ import subprocess
 import tempfile
 
 from .harness import ARTIFACTS, BUILD
-from .. import session
-from .. import xsession
+from .. import session, xsession
+from .driver import SETTINGS, Run
 
 NOBODY = 65534
 # What the suite's own environment may hold that a desktop session sets for itself.
@@ -105,6 +105,18 @@ class UserSession:
         found = [p for p in glob.glob(os.path.join(self.runtime, pattern))
                  if not p.endswith(".lock")]
         return found[0] if len(found) == 1 else None
+
+    def start_program(self, settings=SETTINGS, exe="vextorin"):
+        """The program started in the session, in a folder of the user's own (driver.Run)."""
+        folder = tempfile.mkdtemp(prefix="run-", dir=self.folder)
+        if settings is not None:
+            with open(os.path.join(folder, "vextorin.cfg"), "wb") as f:
+                f.write(settings)
+        self.give(folder)
+        path = self.program(exe)
+        Program.count += 1
+        proc = self.spawn("vextorin-%d" % Program.count, [path], cwd=folder)
+        return Run(proc, folder, lambda folder: self.run(path, cwd=folder).returncode)
 
     def stop(self):
         session.end_all(self.procs)

@@ -9,6 +9,7 @@ import re
 from .harness import ARTIFACTS, wait_until
 from .. import session
 from .. import xsession
+from .driver import SETTINGS, Driver, Window
 from .user_session import UserSession
 
 WIDTH, HEIGHT = 1024, 768
@@ -29,8 +30,15 @@ VIEW = re.compile(r"top-level window '([^']*)' of ([^,]*), 0x[0-9a-f]+\):\s*\n"
                   r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
 
 
-class Weston:
+class Weston(Driver):
+    """weston has no tray, and places a new window where it likes."""
+
+    has_tray = False
+    centres = False
+    tells_keyboard = False
+
     def __init__(self, name="weston"):
+        self.name = name
         self.session = UserSession(name)
         self.display = None
         self.xvfb = None
@@ -78,8 +86,29 @@ class Weston:
                              int(m.group(5)) - int(m.group(3)), int(m.group(6)) - int(m.group(4)))
                 for m in VIEW.finditer(self.scene())}
 
-    def window(self, title):
+    def view(self, title):
+        """(app_id, x, y, w, h) of the top-level window with this title, or None."""
         return self.windows().get(title)
+
+    # The driver's words.
+
+    def start_program(self, settings=SETTINGS, exe="vextorin"):
+        return self.session.start_program(settings, exe)
+
+    def window(self, title):
+        view = self.view(title)
+        return view and Window(title, *view[1:], None)
+
+    def keyboard_owner(self):
+        # weston tells nobody (its scene graph has no keyboard focus): the keys typed tell.
+        return None
+
+    def click(self, x, y):
+        # weston's x11 backend takes the pointer of its Xvfb screen, where its output fills it.
+        xsession.xdotool(self.x_env(), "mousemove", x, y, "click", 1)
+
+    def rocket(self):
+        return None
 
     def key(self, *names):
         xsession.xdotool(self.x_env(), "key", *names)

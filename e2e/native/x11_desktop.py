@@ -12,9 +12,9 @@ import tempfile
 import time
 import uuid
 
-from .. import session
+from .. import session, xsession
 from ..geometry import DRAWINGS, SCREEN, drawing
-from .. import xsession
+from .driver import Driver, Run, Window, exit_code
 from .harness import ARTIFACTS, BUILD, wait_until
 
 
@@ -62,30 +62,6 @@ def find_drawing(shot, rect):
     return None
 
 
-class Run:
-    """One start of the native program in a folder of its own."""
-
-    def __init__(self, desktop, folder, proc):
-        self.desktop, self.folder, self.proc = desktop, folder, proc
-
-    @property
-    def cfg(self):
-        return os.path.join(self.folder, "vextorin.cfg")
-
-    def read(self):
-        try:
-            with open(self.cfg, "rb") as f:
-                return f.read()
-        except OSError:
-            return None
-
-    def running(self):
-        return self.proc.poll() is None
-
-    def stop(self):
-        session.end_all([self.proc])
-
-
 class Probe:
     """A program the user types into (typing_probe.py), to see where the keys go."""
 
@@ -113,7 +89,7 @@ class Probe:
         return texts[-1] if texts else ""
 
 
-class X11Desktop:
+class X11Desktop(Driver):
     """A desktop on its own screen and buses. Subclasses start the desktop (start_session),
     stop and start its panel (stop_panel, start_panel), say where the tray is (tray_area) and
     list the taskbar's entries (taskbar_entries)."""
@@ -295,9 +271,9 @@ class X11Desktop:
             if settings is not None:
                 with open(os.path.join(folder, "vextorin.cfg"), "wb") as f:
                     f.write(settings)
-        proc = self.spawn("vextorin", [os.path.join(BUILD, exe), *args], env=self.program_env(),
-                          cwd=folder)
-        return Run(self, folder, proc)
+        path = os.path.join(BUILD, exe)
+        proc = self.spawn("vextorin", [path, *args], env=self.program_env(), cwd=folder)
+        return Run(proc, folder, lambda folder: exit_code([path], cwd=folder, env=self.program_env()))
 
     def program_env(self):
         """The program's environment: the session's, as a menu or autostart entry has it."""
@@ -311,11 +287,34 @@ class X11Desktop:
         session.end_all([proc])
 
     def rocket(self):
-        """(size, left, top) of the rocket where the panel shows its tray, or None."""
+        """(left, top, size, size) of the rocket drawn one to one where the panel shows its
+        tray, or None."""
         area = self.tray_area()
-        if not area:
+        found = area and find_drawing(self.screenshot("tray"), area)
+        return found and (found[1], found[2], found[0], found[0])
+
+    # -- the driver's words -------------------------------------------------------------------------
+
+    def window(self, title):
+        wid = self.window_id(title)
+        rect = wid and self.window_rect(title)
+        if not rect:
             return None
-        return find_drawing(self.screenshot("tray"), area)
+        pid = self.run("xdotool", "getwindowpid", wid).stdout.strip()
+        return Window(title, *rect, int(pid) if pid.isdigit() else None)
+
+    def keyboard_owner(self):
+        """The window the window manager says is active, once X has the focus there too."""
+        active = self.active_window()
+        if active is None or active != self.focus():
+            return None
+        return self.run("xdotool", "getwindowname", active).stdout.rstrip("\n") or None
+
+    def key(self, *names):
+        self.xdotool("key", *names)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "20", text)
 
     # -- what each desktop says -------------------------------------------------------------------
 
