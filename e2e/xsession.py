@@ -285,5 +285,8 @@ def run_suite(label, package, display, pattern):
     owners = [getattr(test, "test_case", test) for test, _ in result.failures + result.errors]
     failed = {id(t) for t in owners if isinstance(t, unittest.TestCase)}
     not_run = sum(1 for t in owners if not isinstance(t, unittest.TestCase))
-    print("%s: %d passed, %d failed" % (label, result.testsRun - len(failed), len(failed) + not_run))
+    # A case a desktop cannot run (no tray there, say) is skipped there, and counted apart.
+    skipped = len(result.skipped)
+    print("%s: %d passed, %d failed, %d skipped" % (label, result.testsRun - len(failed) - skipped,
+                                                   len(failed) + not_run, skipped))
     return 0 if result.wasSuccessful() else 1

@@ -4,25 +4,33 @@ X11 window managers (x11_desktop.X11Desktop: tint2 on Openbox, LXQt, Plasma), GN
 
 A test class brings its desktop up once, d = SomeDesktop(...), and a case says only:
 
-    run = d.start_program()        # vextorin in a fresh folder of its own (settings=b"..."):
-                                   # run.read() its settings file, run.running(),
-                                   # run.start_again() a second start there (its exit code),
-                                   # run.pid, run.stop()
-    w = d.window(title)            # Window(title, x, y, width, height, pid) of the shown
-                                   # window with that title (its own pixels), or None
-    d.keyboard_owner()             # the title of the window that has the keyboard, or None
-    d.click(x, y)                  # a real click of the pointer, on the screen
-    d.click_in(w, (dx, dy))        # a click at that offset in a window
-    d.key("Escape", "ctrl+a")      # keys by their X names; '+' holds those before the last
-    d.type("text")                 # typed into whatever has the keyboard
-    d.screenshot(name)             # the whole screen as a PNG in the artifacts: its path
-    d.rocket()                     # (x, y, width, height) of the rocket in the tray, or None
-    d.stop()                       # ends everything the desktop started, and waits for it
+    run = d.start_program()     # vextorin in a fresh folder of its own (settings=b"..."):
+                                # run.read() its settings file, run.running(), run.pid,
+                                # run.start_again() a second start there (its exit code),
+                                # run.stop()
+    w = d.window(title)         # Window(title, x, y, width, height, pid) of the shown window
+                                # with that title (its own pixels), or None
+    d.keyboard_owner()          # the title of the window that has the keyboard, or None
+    d.click(x, y)               # a real click of the pointer, on the screen
+    d.click_in(w, (dx, dy))     # a click at that offset in a window (goes=True: the click
+                                # takes the window away, as on the splash)
+    d.key("Escape", "ctrl+a")   # keys by their X names; '+' holds those before the last
+    d.type("text")              # typed into whatever has the keyboard
+    d.screenshot(name)          # the whole screen as a PNG in the artifacts: its path
+    d.rocket()                  # (x, y, width, height) of the rocket in the tray, or None
+    d.set_tray(on)              # takes the tray away, or brings it back, as a user does
+    d.use_other()               # gives the keyboard to the program in use by a click (d.other:
+                                # its title; None where the desktop has none); true once done
+    d.typed_into_other(text)    # types there; true once that program got it
+    d.centre_area()             # (x, y, w, h) the program's window is centred on
+    d.stop()                    # ends everything the desktop started, and waits for it
 
 What a desktop is, where the cases differ: d.has_tray (a tray the program docks in),
-d.centres (the window shows where the program puts it: the screen's middle),
-d.menu_on_click (a click on the rocket opens the program's menu, not its window),
-d.tells_keyboard (keyboard_owner() answers; where not, what is typed tells).
+d.centres (the window shows where the program puts it: in the middle), d.menu_on_click (a
+click on the rocket opens the program's menu, not its window), d.tells_keyboard
+(keyboard_owner() answers; where not, what is typed tells), d.watcher_stays (the tray's
+StatusNotifierWatcher outlives its panel: the item registers, no window shows by itself),
+d.taskbar (an X11 window manager: its taskbar and the windows' states can be read).
 
 Waiting is the case's: wait_until(lambda: d.window(title), 5). A new desktop is one class with
 these words; the cases in desktop_cases.py run there without another line."""
@@ -31,6 +39,7 @@ import collections
 import subprocess
 
 from .. import session
+from ..geometry import SCREEN
 
 Window = collections.namedtuple("Window", "title x y width height pid")
 Window.rect = property(lambda w: (w.x, w.y, w.width, w.height))
@@ -78,6 +87,9 @@ class Driver:
     centres = True
     menu_on_click = False
     tells_keyboard = True
+    watcher_stays = False
+    taskbar = False
+    other = None
 
     def start_program(self, settings=SETTINGS, exe="vextorin"):
         raise NotImplementedError
@@ -91,7 +103,7 @@ class Driver:
     def click(self, x, y):
         raise NotImplementedError
 
-    def click_in(self, window, offset):
+    def click_in(self, window, offset, goes=False):
         self.click(window.x + offset[0], window.y + offset[1])
 
     def key(self, *names):
@@ -105,6 +117,18 @@ class Driver:
 
     def rocket(self):
         raise NotImplementedError
+
+    def set_tray(self, on):
+        raise NotImplementedError
+
+    def use_other(self):
+        raise NotImplementedError
+
+    def typed_into_other(self, text):
+        raise NotImplementedError
+
+    def centre_area(self):
+        return (0, 0) + SCREEN
 
     def stop(self):
         raise NotImplementedError

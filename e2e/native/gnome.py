@@ -91,13 +91,13 @@ class GnomeShell(Driver):
     or 'xwayland' (headless, with the Xwayland a GNOME session has: X11 programs run there).
     The AppIndicator extension is off at start; set_tray() turns it on and off."""
 
-    # The AppIndicator extension opens the item's menu on a click.
+    # The AppIndicator extension is the tray, turned on and off (set_tray); it opens the item's
+    # menu on a click.
     menu_on_click = True
 
     def __init__(self, backend):
         self.backend = backend
         self.name = "gnome-" + backend
-        self.has_tray = False
         # Wayland leaves a window's place to the compositor; X11 clients place their own.
         self.centres = backend != "wayland"
         self.procs = []
@@ -370,11 +370,11 @@ return true;""" % (pid, left, top, size, size, size))
     def set_tray(self, on):
         """Turns the AppIndicator extension on or off, as the Extensions application does;
         returns once its StatusNotifierWatcher is on the bus, or gone."""
-        self.has_tray = on
         wanted = [UNSAFE] + ([APPINDICATOR] if on else [])
         self.gsettings("set", "org.gnome.shell", "enabled-extensions", repr(wanted))
         if not wait_until(lambda: self.has_bus_name("org.kde.StatusNotifierWatcher") == on, 10):
             raise ShellError("the AppIndicator extension did not %s" % ("start" if on else "stop"))
+        return True
 
     def _pointer(self):
         if not self.pointer_ready:

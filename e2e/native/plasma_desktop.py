@@ -14,6 +14,8 @@ LOCKER = "[Daemon]\nAutolock=false\nLockOnResume=false\nTimeout=0\n"
 
 class PlasmaDesktop(X11Desktop):
     name = "plasma"
+    # kded's watcher outlives the panel.
+    watcher_stays = True
 
     def start_session(self):
         self.write_config(LOCKER, "kscreenlockerrc")

@@ -1,4 +1,4 @@
-"""Runs the native program's end-to-end suite and closes with one 'N passed, N failed' line:
+"""Runs the native program's end-to-end suite; closes with one 'N passed, N failed, N skipped' line:
 python3 -m e2e.native.run [file pattern] from the repository's root."""
 
 import sys

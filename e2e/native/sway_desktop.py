@@ -15,6 +15,10 @@ from .harness import ARTIFACTS, wait_until
 from .user_session import UserSession
 
 WIDTH, HEIGHT = 1024, 768
+TERMINAL = "Wayland Terminal"
+# The terminal floats in a corner, clear of the program's windows in the middle.
+TERMINAL_RULE = ('for_window [app_id="^org.freedesktop.weston.wayland-terminal$"] '
+                 'floating enable, resize set 360 200, move position 0 0')
 WATCHER = "org.kde.StatusNotifierWatcher"
 BUTTON1 = 1 << 8
 # Prints which buttons X holds down (XQueryPointer's mask), run as the session's user.
@@ -66,12 +70,12 @@ def drawn_at(seen, ground, box, size):
 
 
 class Sway(Driver):
-    def __init__(self, name, xwayland=False, bar_settings=(), rules=()):
+    def __init__(self, name, xwayland=False, bar_settings=()):
         self.name = name
         self.session = UserSession(name)
         self.xwayland = xwayland
         self.bar_settings = list(bar_settings)
-        self.rules = list(rules)
+        self.rules = [TERMINAL_RULE]
         self.config = os.path.join(self.session.folder, "config")
         self.pointer = None
         try:
@@ -104,6 +108,11 @@ class Sway(Driver):
             self.rest_pointer()
             # The bar with nothing in its tray: what the rocket is told from.
             self.empty_bar = self.screenshot(name + "-empty")
+            # A terminal as the program in use: what is typed into it runs.
+            self.terminal_folder = self.session.made("terminal")
+            self.session.spawn("terminal", ["weston-terminal"], cwd=self.terminal_folder)
+            if not wait_until(lambda: self.node(TERMINAL), 10):
+                raise RuntimeError("weston-terminal did not come up")
         except Exception:
             self.stop()
             raise
@@ -283,13 +292,33 @@ class Sway(Driver):
     def keyboard_owner(self):
         return self.focused()
 
-    def click_in(self, window, offset, released=True):
+    def click_in(self, window, offset, goes=False):
         x, y = window.x + offset[0], window.y + offset[1]
         node = self.node(window.title)
         if node and node["shell"] == "xwayland":
-            self.click_x11(x, y, released)
+            self.click_x11(x, y, released=not goes)
         else:
             self.click(x, y)
+
+    other = TERMINAL
+
+    def set_tray(self, on):
+        return self.set_bar(on)
+
+    def use_other(self):
+        self.click(60, 120)
+        return wait_until(lambda: self.focused() == TERMINAL, 5)
+
+    def typed_into_other(self, text):
+        """A command typed into the terminal that touches a file named after text: true once
+        it has run."""
+        name = text.replace(" ", "-")
+        self.type("touch %s\n" % name)
+        return wait_until(lambda: os.path.exists(os.path.join(self.terminal_folder, name)), 5)
+
+    def centre_area(self):
+        """sway floats the fixed-size window and centres it on the area the bar leaves."""
+        return self.workspace()
 
     def tray_size(self):
         """The size swaybar asks of the items' pictures: the bar's height less its padding."""
@@ -300,6 +329,8 @@ class Sway(Driver):
         swaybar asks, the rocket is that drawing pixel for pixel; otherwise swaybar scales the
         nearest, and the rocket is known by its white body (until the item's pictures come,
         swaybar shows a red face)."""
+        if not self.bar_on:
+            return None
         self.rest_pointer()
         bar = self.bar_rect()
         size = self.tray_size()

@@ -3,4 +3,4 @@
 from .desktop_cases import desktop_test
 from .lxqt_desktop import LxqtDesktop
 
-LxqtTest = desktop_test(LxqtDesktop)
+LxqtTest = desktop_test(LxqtDesktop, "LxqtTest", rocket_sizes=(22,))

@@ -3,4 +3,5 @@
 from .desktop_cases import desktop_test
 from .plasma_desktop import PlasmaDesktop
 
-PlasmaTest = desktop_test(PlasmaDesktop, no_tray_without_panel=False)
+PlasmaTest = desktop_test(PlasmaDesktop, "PlasmaTest", rocket_sizes=(22,),
+                          click_brings_forward=False)

@@ -110,6 +110,11 @@ class Weston(Driver):
     def rocket(self):
         return None
 
+    def set_tray(self, on):
+        if on:
+            raise RuntimeError("weston has no tray to bring")
+        return True
+
     def key(self, *names):
         xsession.xdotool(self.x_env(), "key", *names)
 

@@ -289,6 +289,8 @@ class X11Desktop(Driver):
     def rocket(self):
         """(left, top, size, size) of the rocket drawn one to one where the panel shows its
         tray, or None."""
+        # Away from the tray: a panel draws the icon under the pointer lit up.
+        self.xdotool("mousemove", 1000, 10)
         area = self.tray_area()
         found = area and find_drawing(self.screenshot("tray"), area)
         return found and (found[1], found[2], found[0], found[0])
@@ -309,6 +311,28 @@ class X11Desktop(Driver):
         if active is None or active != self.focus():
             return None
         return self.run("xdotool", "getwindowname", active).stdout.rstrip("\n") or None
+
+    other = Probe.TITLE
+    taskbar = True
+
+    def set_tray(self, on):
+        """The panel stopped, or started again: then the moment its tray was there."""
+        if on:
+            return self.start_panel()
+        self.stop_panel()
+        return True
+
+    def use_other(self):
+        left, top, w, h = self.window_rect(Probe.TITLE)
+        self.click(left + w // 2, top + h // 2)
+        if not wait_until(lambda: self.keyboard_owner() == Probe.TITLE, 5):
+            return False
+        self.key("ctrl+a", "BackSpace")
+        return wait_until(lambda: self.probe.text() == "", 5)
+
+    def typed_into_other(self, text):
+        self.type(text)
+        return wait_until(lambda: self.probe.text() == text, 5)
 
     def key(self, *names):
         self.xdotool("key", *names)
