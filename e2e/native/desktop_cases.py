@@ -264,6 +264,8 @@ class DesktopCases:
         d = self.d
         self.assertTrue(d.set_tray(False), "the tray did not go")
         try:
+            # The splash waited out: on sway with XWayland and no bar, a click on it never
+            # reaches X (seen every time; not looked into).
             run = self.start(close_splash=False)
             if d.watcher_stays:
                 # The watcher stayed: the program's part is done once its item is registered,
