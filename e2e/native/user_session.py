@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 
 from .harness import ARTIFACTS, BUILD
-from .. import session, xsession
+from .. import session
 from .driver import SETTINGS, Run
 
 NOBODY = 65534
@@ -34,6 +34,8 @@ class UserSession:
         self.variables = {}
         os.makedirs(ARTIFACTS, exist_ok=True)
         self.bin = self.made("bin")
+        # Starts of the program, each with a log of its own.
+        self.started = 0
 
     def made(self, name, mode=0o755):
         path = os.path.join(self.folder, name)
@@ -114,39 +116,11 @@ class UserSession:
                 f.write(settings)
         self.give(folder)
         path = self.program(exe)
-        Program.count += 1
-        proc = self.spawn("vextorin-%d" % Program.count, [path], cwd=folder)
+        self.started += 1
+        proc = self.spawn("vextorin-%d" % self.started, [path], cwd=folder)
         return Run(proc, folder, lambda folder: self.run(path, cwd=folder).returncode)
 
     def stop(self):
         session.end_all(self.procs)
         self.procs = []
         shutil.rmtree(self.folder, ignore_errors=True)
-
-
-class Program(xsession.TrayProgram):
-    """One run of the native vextorin in a fresh folder of the session's user."""
-
-    count = 0
-
-    def __init__(self, test, session, exe="vextorin", settings=None, icons=lambda: []):
-        super().__init__(test, session.program(exe), "vextorin-%s-e2e-" % session.name, settings)
-        self.session = session
-        session.give(self.folder)
-        self.icons = icons
-        Program.count += 1
-        self.log = "vextorin-%d" % Program.count
-
-    def tray_icons(self):
-        return self.icons()
-
-    def start(self):
-        self.proc = self.session.spawn(self.log, [self.exe_path], cwd=self.folder)
-        return self
-
-    def start_again(self):
-        """Another start in this folder, expected to end by itself: its exit code."""
-        return self.session.run(self.exe_path, cwd=self.folder).returncode
-
-    def end(self):
-        self.proc.terminate()
