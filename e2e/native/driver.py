@@ -33,7 +33,11 @@ StatusNotifierWatcher outlives its panel: the item registers, no window shows by
 d.taskbar (an X11 window manager: its taskbar and the windows' states can be read).
 
 Waiting is the case's: wait_until(lambda: d.window(title), 5). A new desktop is one class with
-these words; the cases in desktop_cases.py run there without another line."""
+these words; the cases in desktop_cases.py run there without another line. A new file of cases
+for some desktops: a unittest.TestCase with setUpClass making cls.d = LxqtDesktop() (any of the
+classes above) and tearDownClass calling cls.d.stop(), or a subclass of
+desktop_cases.DesktopCases with desktop = LxqtDesktop, whose start() and
+assert_shown_with_the_keyboard() it may use."""
 
 import collections
 import subprocess
