@@ -16,7 +16,8 @@ A test class brings its desktop up once, d = SomeDesktop(...), and a case says o
                                 # takes the window away, as on the splash)
     d.key("Escape", "ctrl+a")   # keys by their X names; '+' holds those before the last
     d.type("text")              # typed into whatever has the keyboard
-    d.screenshot(name)          # the whole screen as a PNG in the artifacts: its path
+    d.screenshot(name)          # the whole screen as a PNG in the artifacts, named after the
+                                # desktop and name: its path
     d.rocket()                  # (x, y, width, height) of the rocket in the tray, or None
     d.set_tray(on)              # takes the tray away, or brings it back, as a user does
     d.use_other()               # gives the keyboard to the program in use by a click (d.other:

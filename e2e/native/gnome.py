@@ -296,7 +296,7 @@ return true;""" % (pid, left, top, size, size, size))
                             "-composite", expected], check=True)
 
             def differences():
-                shot = self.screenshot("gnome-%s-app-icon" % self.backend)
+                shot = self.screenshot("app-icon")
                 got = os.path.join(ARTIFACTS, "gnome-%s-app-icon-got.png" % self.backend)
                 subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (size, size, left, top),
                                 "+repage", got], check=True)
@@ -336,7 +336,7 @@ return true;""" % (pid, left, top, size, size, size))
             # St draws the icon in the middle of its actor.
             left = round(icon["x"] + (icon["width"] - size) / 2)
             top = round(icon["y"] + (icon["height"] - size) / 2)
-            shot = self.screenshot("gnome-%s-tray-icon" % self.backend)
+            shot = self.screenshot("tray-icon")
             subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (size, size, left, top),
                             "+repage", got], check=True)
             # 2 %: the shell's blending rounds a little differently from ImageMagick's.
@@ -443,7 +443,7 @@ return true;""" % (json.dumps([{"ctrl": "Control_L", "shift": "Shift_L", "alt": 
 
     def screenshot(self, name):
         """The whole screen as the shell draws it."""
-        path = os.path.join(ARTIFACTS, name + ".png")
+        path = os.path.join(ARTIFACTS, "%s-%s.png" % (self.name, name))
         r = subprocess.run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell.Screenshot",
                             "--object-path", "/org/gnome/Shell/Screenshot", "--method",
                             "org.gnome.Shell.Screenshot.Screenshot", "false", "false", path],

@@ -107,7 +107,7 @@ class Sway(Driver):
             self.rest = (WIDTH // 5, HEIGHT - 4)
             self.rest_pointer()
             # The bar with nothing in its tray: what the rocket is told from.
-            self.empty_bar = self.screenshot(name + "-empty")
+            self.empty_bar = self.screenshot("empty")
             # A terminal as the program in use: what is typed into it runs.
             self.terminal_folder = self.session.made("terminal")
             self.session.spawn("terminal", ["weston-terminal"], cwd=self.terminal_folder)
@@ -267,7 +267,7 @@ class Sway(Driver):
             raise RuntimeError("wtype %s: %s" % (" ".join(args), r.stderr))
 
     def screenshot(self, name):
-        path = os.path.join(ARTIFACTS, name + ".png")
+        path = os.path.join(ARTIFACTS, "%s-%s.png" % (self.name, name))
         with open(path, "wb") as f:
             shot = self.session.run("grim", "-")
             if shot.returncode != 0:

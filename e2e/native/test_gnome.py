@@ -112,7 +112,7 @@ class GnomeCases(DesktopCases):
             self.assert_ours(window)
             if not wait_until(lambda: self.has_keyboard(window), 2):
                 type(self).unfocused.append(name)
-        self.shell.screenshot("gnome-%s-%s" % (self.backend, name))
+        self.shell.screenshot(name)
         return window
 
     def put_away(self, run):
@@ -149,7 +149,7 @@ class GnomeCases(DesktopCases):
             return i if i["menuOpen"] and all(m["x"] is not None for m in i["items"]) else None
         item = wait_until(shown, 5)
         if not item:
-            self.shell.screenshot("gnome-%s-no-menu" % self.backend)
+            self.shell.screenshot("no-menu")
         self.assertTrue(item, "a click on the rocket did not open its menu: %s; under the "
                         "pointer: %s" % (self.item(), self.shell.under_pointer()))
         return item
@@ -176,7 +176,7 @@ class GnomeCases(DesktopCases):
         menu = self.open_menu()
         self.assertEqual([m["label"] for m in menu["items"]], MENU)
         self.assertEqual([m["sensitive"] for m in menu["items"]], [True, False, False, True])
-        self.shell.screenshot("gnome-%s-menu" % self.backend)
+        self.shell.screenshot("menu")
         self.choose(menu, "Settings\u2026")
         self.assert_settings_window(p, "settings-from-menu")
         self.assertFalse(self.item()["menuOpen"])

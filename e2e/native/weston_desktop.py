@@ -122,7 +122,7 @@ class Weston(Driver):
         xsession.xdotool(self.x_env(), "type", "--delay", "20", text)
 
     def screenshot(self, name):
-        return xsession.screenshot(self.x_env(), ARTIFACTS, name)
+        return xsession.screenshot(self.x_env(), ARTIFACTS, "%s-%s" % (self.name, name))
 
     def stop(self):
         self.session.stop()
