@@ -4,18 +4,17 @@ import datetime
 import os
 import re
 import subprocess
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import harness  # noqa: E402
-import benchlib  # noqa: E402
-from benchlib import (PAIRS, STARTS, Figures, Started, Stopped, icon_docked, idle,  # noqa: E402
-                      machine, must, paired_rows, paired_starts, record_start, row, series_row,
-                      shared_rows, write_section)
-from procstat import rss_kib  # noqa: E402
-from harness import BUILD, PROBE, env, wait_until, wine_path, xdotool  # noqa: E402
+from e2e import harness
+from e2e.harness import BUILD, PROBE, env, wait_until, wine_path, xdotool
+from e2e.procstat import rss_kib
+
+from . import benchlib
+from .benchlib import (IDLE_PAIRS, PAIRS, STARTS, Figures, Started, Stopped, icon_docked, idle,
+                       machine, must, paired_idle, paired_rows, paired_starts, record_start, row,
+                       series_row, shared_rows, write_section)
 
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 
@@ -161,9 +160,9 @@ def table(f, again):
     wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
     lines += ["", "Measured %s on %s, %s, in a 1024x768 Xvfb display with trayer; medians of %d "
               "runs (start-up: of %d starts; latency: of %d ticks; the paired rows: %d starts of each in "
-              "turn); load average %.1f at the end." %
+              "turn, %d idle runs of each in turn); load average %.1f at the end." %
               (datetime.date.today().isoformat(), machine(), wine, RUNS, RUNS * STARTS, RUNS * 10,
-               PAIRS, os.getloadavg()[0])]
+               PAIRS, IDLE_PAIRS, os.getloadavg()[0])]
     return "\n".join(lines)
 
 
@@ -187,6 +186,15 @@ def measure():
         return r
 
     paired_starts(figures, start)
+    classes[REFERENCE[0]] = REFERENCE[3]
+    fast = {PRODUCT[0]: PRODUCT[2], REFERENCE[0]: REFERENCE[2]}
+
+    def idle_start(kind):
+        r = Run(kind, fast[kind])
+        r.close = lambda close=r.close: close(classes[kind])
+        return r
+
+    paired_idle(figures, idle_start)
     return table(figures, again)
 
 

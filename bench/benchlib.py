@@ -13,10 +13,10 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.append(os.path.join(HERE, "..", "e2e"))
-from procstat import cpu_ns, wakeups  # noqa: E402
-from xsession import Stopped, must, wait_until  # noqa: E402
-from xpoll import XServer  # noqa: E402
+from e2e.procstat import cpu_ns, wakeups
+from e2e.xsession import Stopped, must, wait_until
+
+from .xpoll import XServer
 
 PERFORMANCE = os.path.join(HERE, "..", "docs", "performance.md")
 TICKS = 500
@@ -27,8 +27,13 @@ STARTS = int(os.environ.get("BENCH_STARTS", "3"))
 # Starts of the product and its splashed yardstick taken in turn, pair by pair, for the start-up
 # ratio and its interval.
 PAIRS = int(os.environ.get("BENCH_PAIRS", "40"))
+# Idle runs of the product and the bare program taken in turn, for the idle CPU ratio and its
+# interval: one idle figure moves by more than the target's margin between runs (0.96x to 1.22x).
+IDLE_PAIRS = int(os.environ.get("BENCH_IDLE_PAIRS", "12"))
 # The start-up target: the product to its icon against the bare program with the same splash.
 STARTUP_TARGET = 1.15
+# The idle target: the product's CPU over the ticks against the bare program's.
+IDLE_TARGET = 1.10
 # The benchmark's own connection to its display, open while main() runs.
 server = None
 
@@ -110,6 +115,19 @@ def paired_starts(figures, start):
             run.close()
 
 
+def paired_idle(figures, start, others=lambda: []):
+    """The product and the bare program, each in its fast-minute build, left idle in turn
+    IDLE_PAIRS times, the one first in one pair and second in the next. start(kind) starts one
+    and returns it (with pid and close()); others() are processes whose CPU is counted beside it."""
+    for i in range(IDLE_PAIRS):
+        for kind in ("vextorin", "reference") if i % 2 == 0 else ("reference", "vextorin"):
+            run = start(kind)
+            time.sleep(2)
+            cpu, _, _ = idle(run.pid, others())
+            figures.add(kind, "paired_cpu", cpu)
+            run.close()
+
+
 def median_ratio_interval(ratios, rounds=4000, seed=12):
     """The median of the pairs' ratios and its 95 % interval: the pairs resampled with
     replacement (percentile bootstrap), with a fixed seed, so the same figures give the same
@@ -120,10 +138,10 @@ def median_ratio_interval(ratios, rounds=4000, seed=12):
     return statistics.median(ratios), medians[int(0.025 * rounds)], medians[int(0.975 * rounds) - 1]
 
 
-def interval_row(label, f, name, target=STARTUP_TARGET):
-    """The product against its splashed yardstick, pair by pair: the median ratio, its interval
-    and what the interval says of the target."""
-    ratios = f.ratios(name, "vextorin", "splashed")
+def interval_row(label, f, name, target=STARTUP_TARGET, other="splashed"):
+    """The product against a yardstick (its splashed one unless told), pair by pair: the median
+    ratio, its interval and what the interval says of the target."""
+    ratios = f.ratios(name, "vextorin", other)
     median, low, high = median_ratio_interval(ratios)
     if high <= target:
         verdict = "within %.2f×" % target
@@ -176,6 +194,8 @@ def paired_rows(f):
         interval_row("start-up to tray icon against the bare program with the same splash, "
                      "started in turn", f, "paired_startup"),
         interval_row("CPU time to the tray icon, the same pairs", f, "paired_startup_cpu"),
+        interval_row("CPU over %d ticks, idle, against the bare program, left idle in turn" % TICKS,
+                     f, "paired_cpu", IDLE_TARGET, "reference"),
     ]
 
 

@@ -3,7 +3,7 @@
 import os
 import subprocess
 
-import xsession
+from . import xsession
 # The tests take these from here.
 pixel, wait_until = xsession.pixel, xsession.wait_until
 
@@ -13,14 +13,6 @@ ARTIFACTS = os.environ.get("VEXTORIN_ARTIFACTS", os.path.join(ROOT, "build", "e2
 PREFIX = os.environ.get("WINEPREFIX", os.path.join(ROOT, "build", "wineprefix"))
 
 
-def _free_display():
-    for n in range(90, 141):
-        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
-            return ":%d" % n
-    return ":141"
-
-
-DISPLAY = os.environ.get("VEXTORIN_E2E_DISPLAY") or _free_display()
 PROBE = os.path.join(BUILD, "probe.exe")
 FORM_TITLE = "Vextorin v1.0 - \u00a9 Vextorin project"
 # Characters beyond ASCII that the tests type: they get keys of their own before Wine starts.
@@ -39,7 +31,7 @@ def wine_path(path):
 def env():
     e = dict(os.environ)
     e.update(WINEPREFIX=PREFIX, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-             DISPLAY=DISPLAY)
+             DISPLAY=Display.display or "")
     return e
 
 
@@ -78,7 +70,6 @@ def prepare_prefix():
 
 
 class Display(xsession.Display):
-    display = DISPLAY
     artifacts = ARTIFACTS
     env = staticmethod(env)
 

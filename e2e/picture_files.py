@@ -8,7 +8,7 @@ import os
 import subprocess
 import tempfile
 
-from xsession import wait_until
+from .session import wait_until
 
 DOCS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "docs")
 

@@ -8,9 +8,9 @@ picture already there, so an unchanged picture leaves git quiet.
 import sys
 import unittest
 
-import harness
-from harness import COMMAND1, TEXT1, screenshot, wait_until, x_viewable, xdotool
-from picture_files import colours, keep, settled
+from . import harness
+from .harness import COMMAND1, TEXT1, screenshot, wait_until, x_viewable, xdotool
+from .picture_files import colours, keep, settled
 
 
 class Pictures(harness.E2ETest):

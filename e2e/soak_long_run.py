@@ -1,6 +1,6 @@
 import time
 
-from harness import E2ETest, wait_until
+from .harness import E2ETest, wait_until
 
 
 def stamps(path):

@@ -2,7 +2,7 @@ import os
 import shutil
 import stat
 
-from harness import E2ETest, IDOK, PROBE, TEXT2, wait_until, wine_path
+from .harness import E2ETest, IDOK, PROBE, TEXT2, wait_until, wine_path
 
 
 class BadCommandTest(E2ETest):

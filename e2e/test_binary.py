@@ -4,7 +4,7 @@ import struct
 import subprocess
 import unittest
 
-from harness import BUILD
+from .harness import BUILD
 
 # DLLs that ship with every Windows.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "ole32.dll",

@@ -5,7 +5,7 @@ import subprocess
 import shutil
 import tempfile
 
-from harness import BUILD, COMMAND1, TEXT2, E2ETest, IDOK, PROBE, env, wait_until, wine_path
+from .harness import BUILD, COMMAND1, TEXT2, E2ETest, IDOK, PROBE, env, wait_until, wine_path
 
 ADAPTER_CHECK = os.path.join(BUILD, "adapter_check.exe")
 

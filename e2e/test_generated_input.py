@@ -15,7 +15,7 @@ import random
 import re
 import time
 
-from harness import ARTIFACTS, IDOK, E2ETest, tray_icons
+from .harness import ARTIFACTS, IDOK, E2ETest, tray_icons
 
 SECONDS = float(os.environ.get("VEXTORIN_GENERATED_SECONDS", "60"))
 SEED = int(os.environ.get("VEXTORIN_GENERATED_SEED", str(int(time.time()) % 100000)))

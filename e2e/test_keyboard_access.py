@@ -4,7 +4,7 @@ accessibility interface (Wine's oleacc) read by msaa_probe.exe, and real keys.""
 import os
 import subprocess
 
-from harness import (BUILD, COMMAND1, E2ETest, IDNO, IDOK, PROBE, TEXT1, TEXT2, env, screenshot,
+from .harness import (BUILD, COMMAND1, E2ETest, IDNO, IDOK, PROBE, TEXT1, TEXT2, env, screenshot,
                      wait_until, wine_path, xdotool)
 
 MSAA = os.path.join(BUILD, "msaa_probe.exe")

@@ -1,6 +1,6 @@
 import os
 
-from harness import E2ETest, IDOK, PROBE, wait_until, wine_path
+from .harness import E2ETest, IDOK, PROBE, wait_until, wine_path
 
 
 class LauncherTest(E2ETest):

@@ -9,9 +9,9 @@ asked a wider face for "MS Sans Serif", in the prefix for the programs it starts
 import subprocess
 from contextlib import contextmanager
 
-from harness import (COMMAND1, TEXT1, TEXT2, E2ETest, env, screenshot, settled_screenshot,
+from .harness import (COMMAND1, TEXT1, TEXT2, E2ETest, env, screenshot, settled_screenshot,
                      tray_icons, wait_until, x_viewable, xdotool)
-from picture_files import differs
+from .picture_files import differs
 
 DESKTOP = "HKCU\\Control Panel\\Desktop"
 SUBSTITUTES = "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes"

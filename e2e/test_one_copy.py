@@ -4,7 +4,7 @@ import os
 import signal
 import subprocess
 
-from harness import (E2ETest, IDOK, PROBE, TEXT1, env, tray_icons, wait_until, wine_path)
+from .harness import (E2ETest, IDOK, PROBE, TEXT1, env, tray_icons, wait_until, wine_path)
 
 
 class OneCopyTest(E2ETest):

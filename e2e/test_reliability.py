@@ -1,7 +1,7 @@
 import os
 import subprocess
 
-from harness import COMMAND1, E2ETest, IDOK, PROBE, TEXT1, env, wait_until, wine_path
+from .harness import COMMAND1, E2ETest, IDOK, PROBE, TEXT1, env, wait_until, wine_path
 
 
 class HeldFileTest(E2ETest):

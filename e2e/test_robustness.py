@@ -1,10 +1,10 @@
 import os
 import time
 
-import xsession
-from harness import (COMMAND1, E2ETest, IDOK, PROBE, TEXT1, env, screenshot, tray_icons, wait_until,
+from . import xsession
+from .harness import (COMMAND1, E2ETest, IDOK, PROBE, TEXT1, env, screenshot, tray_icons, wait_until,
                      wine_path)
-from procstat import rss_kib
+from .procstat import rss_kib
 
 GIB = 1024 ** 3
 

@@ -1,7 +1,8 @@
 import os
 import subprocess
 
-from harness import (COMMAND1, E2ETest, FORM_TITLE, IDNO, IDOK, IDYES, TEXT1, TEXT2, WM_LBUTTONDOWN,
+from .geometry import WINDOW, centred
+from .harness import (COMMAND1, E2ETest, FORM_TITLE, IDNO, IDOK, IDYES, TEXT1, TEXT2, WM_LBUTTONDOWN,
                      WM_MOUSEMOVE, WM_TIMER, env, pixel, screenshot, settled_screenshot,
                      tray_icons, wait_until, xdotool)
 
@@ -22,9 +23,8 @@ class SettingsWindowTest(E2ETest):
         p.reveal()
         rect = p.probe_out("formrect").split()[:4]
         left, top, right, bottom = map(int, rect)
-        self.assertEqual((right - left, bottom - top), (417, 89))  # 6255 x 1335 twips at 96 dpi
-        self.assertLessEqual(abs((left + right) / 2 - 512), 1)
-        self.assertLessEqual(abs((top + bottom) / 2 - 384), 1)
+        self.assertEqual((right - left, bottom - top), WINDOW)
+        self.assertTrue(centred((left, top, right - left, bottom - top)), (left, top, right, bottom))
         window = settled_screenshot("settings-window", left, top, right, bottom)
         self.assertTrue(window, "the window did not settle")
         self.assertEqual(pixel(window, 200, 2), (0, 50, 255))

@@ -8,10 +8,10 @@ import struct
 import subprocess
 import tempfile
 
-import harness
-import xsession
-from harness import BUILD, ROOT, wait_until
-from test_zip import (commit_time, fixed_file_version, licence_copyright, project_version,
+from . import harness
+from . import xsession
+from .harness import BUILD, ROOT, wait_until
+from .test_zip import (commit_time, fixed_file_version, licence_copyright, project_version,
                       version_strings, windows_text)
 
 PREFIX = os.path.join(ROOT, "build", "setup-prefix")

@@ -2,7 +2,8 @@ import os
 import subprocess
 import time
 
-from harness import E2ETest, env, screenshot, wait_until, x_viewable, xdotool
+from .geometry import centred
+from .harness import E2ETest, env, screenshot, wait_until, x_viewable, xdotool
 
 
 class SplashTest(E2ETest):
@@ -19,8 +20,7 @@ class SplashTest(E2ETest):
         screenshot("splash")
         left, top, right, bottom, _ = rect
         self.assertEqual((right - left, bottom - top), (338, 59))  # 5070 x 885 twips at 96 dpi
-        self.assertLessEqual(abs((left + right) / 2 - 512), 1)
-        self.assertLessEqual(abs((top + bottom) / 2 - 384), 1)
+        self.assertTrue(centred((left, top, right - left, bottom - top)), (left, top, right, bottom))
         self.assertFalse(os.path.exists(p.cfg), "settings touched while the splash is up")
         self.assertTrue(wait_until(lambda: p.splash_rect() is None, 10))
         shown_for = time.monotonic() - started

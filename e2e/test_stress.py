@@ -1,6 +1,6 @@
 import time
 
-from harness import (FORM_TITLE, E2ETest, pixel, settled_screenshot, tray_icons, wait_until,
+from .harness import (FORM_TITLE, E2ETest, pixel, settled_screenshot, tray_icons, wait_until,
                      x_viewable)
 
 

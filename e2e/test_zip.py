@@ -8,7 +8,7 @@ import time
 import unittest
 import zipfile
 
-from harness import BUILD, ROOT
+from .harness import BUILD, ROOT
 
 
 def project_version():

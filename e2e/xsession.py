@@ -1,22 +1,17 @@
 """What the Wine suite and the native suite share: one Xvfb screen with trayer, the icons it
 docks, screenshots, and the run of a suite. Each harness binds these to its own environment."""
 
+import glob
+import importlib
 import os
 import re
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
-
-def wait_until(predicate, timeout, interval=0.1):
-    end = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(interval)
+from . import picture_files, session
+from .session import end_all, wait_until  # noqa: F401 (the harnesses take them from here)
 
 
 class Stopped(Exception):
@@ -28,18 +23,6 @@ def must(value, what):
     if not value:
         raise Stopped(what)
     return value
-
-
-def end_all(procs):
-    """Ends the processes a harness started, the last first: asked to end, killed after 10 s."""
-    for p in reversed(procs):
-        if p.poll() is None:
-            p.terminate()
-        try:
-            p.wait(10)
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait(10)
 
 
 def xtree(env):
@@ -91,7 +74,6 @@ def settled_screenshot(env, folder, name, left, top, right, bottom):
     """That part of the screen once two screenshots in a row agree on it, so that a window that
     was just shown is read when painted; the whole screen is kept under `name`. None if the
     part never settles."""
-    import picture_files  # it takes wait_until from here
     return picture_files.settled(lambda _: screenshot(env, folder, name), left, top, right, bottom)
 
 
@@ -126,9 +108,11 @@ def bind_keys(env, characters):
 
 class Display:
     """One Xvfb screen and one trayer for the whole run. A harness subclasses it with its
-    display, environment and artifacts folder, and whatever it needs before and after."""
+    environment and artifacts folder, and whatever it needs before and after; the display is
+    the one given (given_display), or the first free one once started."""
 
-    display = None
+    given_display = os.environ.get("VEXTORIN_E2E_DISPLAY") or None
+    display = given_display
     artifacts = None
     procs = []
 
@@ -155,15 +139,14 @@ class Display:
         cls.procs = []
         os.makedirs(cls.artifacts, exist_ok=True)
         cls.before()
-        with cls.log("xvfb") as log:
-            xvfb = subprocess.Popen(
-                ["Xvfb", cls.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                stdout=subprocess.DEVNULL, stderr=log)
+        try:
+            xvfb, cls.display = session.xvfb(
+                session.popen_spawn(lambda name: os.path.join(cls.artifacts, name + ".log")),
+                number=cls.given_display)
+        except RuntimeError as e:
+            cls.stop()
+            raise RuntimeError("%s; see %s" % (e, os.path.join(cls.artifacts, "xvfb.log")))
         cls.procs.append(xvfb)
-        if not wait_until(lambda: xvfb.poll() is not None or subprocess.run(
-                ["xdpyinfo"], env=cls.env(), stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL).returncode == 0, 10) or xvfb.poll() is not None:
-            cls.fail_start("Xvfb did not come up on display %s" % cls.display, xvfb, "xvfb")
         with cls.log("trayer") as log:
             trayer = subprocess.Popen(
                 ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
@@ -194,10 +177,9 @@ class Display:
     @classmethod
     def stop(cls):
         cls.cleanup()
-        for p in reversed(cls.procs):
-            p.terminate()
-            p.wait(10)
+        end_all(cls.procs)
         cls.procs = []
+        cls.display = cls.given_display
 
 
 class TrayProgram:
@@ -248,12 +230,14 @@ class TrayProgram:
 
     def stop(self):
         if self.running():
+            # Asked its own way first (a Windows program closes its window), and given time.
             self.end()
             try:
-                self.proc.wait(10)
+                self.proc.wait(session.GRACE)
             except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(10)
+                pass
+        if self.proc is not None:
+            end_all([self.proc])
         wait_until(lambda: not self.tray_icons(), 5)
         shutil.rmtree(self.folder, ignore_errors=True)
 
@@ -281,9 +265,17 @@ class SuiteTest(unittest.TestCase):
         return p
 
 
-def run_suite(label, folder, display, pattern):
-    """Runs the tests in folder and closes with one 'label: N passed, N failed' line."""
-    suite = unittest.defaultTestLoader.discover(folder, pattern=pattern)
+def load_suite(package, pattern="test_*.py"):
+    """The tests of the modules of this package (not of the packages under it) whose file
+    names match pattern, in the order of their names."""
+    folder = os.path.dirname(importlib.import_module(package).__file__)
+    names = sorted(os.path.basename(p)[:-3] for p in glob.glob(os.path.join(folder, pattern)))
+    return unittest.defaultTestLoader.loadTestsFromNames(["%s.%s" % (package, n) for n in names])
+
+
+def run_suite(label, package, display, pattern):
+    """Runs the tests of package and closes with one 'label: N passed, N failed' line."""
+    suite = load_suite(package, pattern)
     try:
         result = unittest.TextTestRunner(verbosity=2).run(suite)
     finally:
@@ -293,5 +285,8 @@ def run_suite(label, folder, display, pattern):
     owners = [getattr(test, "test_case", test) for test, _ in result.failures + result.errors]
     failed = {id(t) for t in owners if isinstance(t, unittest.TestCase)}
     not_run = sum(1 for t in owners if not isinstance(t, unittest.TestCase))
-    print("%s: %d passed, %d failed" % (label, result.testsRun - len(failed), len(failed) + not_run))
+    # A case a desktop cannot run (no tray there, say) is skipped there, and counted apart.
+    skipped = len(result.skipped)
+    print("%s: %d passed, %d failed, %d skipped" % (label, result.testsRun - len(failed) - skipped,
+                                                   len(failed) + not_run, skipped))
     return 0 if result.wasSuccessful() else 1

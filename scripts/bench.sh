@@ -9,8 +9,8 @@ bash "$ROOT/scripts/setup.sh"
 if [ "${1:-}" = "--native" ]; then
   (cd "$ROOT" && cmake --preset linux-bench >/dev/null &&
     cmake --build --preset linux-bench -j "$(nproc)")
-  VEXTORIN_NATIVE_BUILD="$ROOT/build/linux-bench" python3 "$ROOT/bench/native/bench_native.py"
+  (cd "$ROOT" && VEXTORIN_NATIVE_BUILD="$ROOT/build/linux-bench" python3 -m bench.native.bench_native)
   exit 0
 fi
 build_windows "-DVEXTORIN_TEST_MINUTE_MS=20"
-python3 "$ROOT/bench/bench.py"
+(cd "$ROOT" && python3 -m bench.bench)

@@ -14,7 +14,7 @@ build_windows() {  # extra cmake arguments
 prepare_prefix() {
   if [ ! -e "$WINEPREFIX/.vextorin-ready" ] || [ ! -e "$WINEPREFIX/.vextorin-fonts" ]; then
     echo "Creating the private Wine prefix in $WINEPREFIX (once)"
-    VEXTORIN_E2E_DISPLAY="$DISPLAY" python3 -c "import sys; sys.path.insert(0, '$ROOT/e2e'); import harness; harness.prepare_prefix()"
+    (cd "$ROOT" && VEXTORIN_E2E_DISPLAY="$DISPLAY" python3 -c "from e2e import harness; harness.prepare_prefix()")
   fi
 }
 

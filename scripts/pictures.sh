@@ -5,6 +5,6 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bash "$ROOT/scripts/setup.sh"
 build_windows
-python3 "$ROOT/e2e/pictures.py"
+(cd "$ROOT" && python3 -m e2e.pictures)
 build_native
-VEXTORIN_NATIVE_BUILD="$ROOT/build/linux" python3 "$ROOT/e2e/native/pictures.py"
+(cd "$ROOT" && VEXTORIN_NATIVE_BUILD="$ROOT/build/linux" python3 -m e2e.native.pictures)

@@ -65,7 +65,7 @@ fi
 pids+=($!)
 if [ -n "${headless:-}" ]; then
   # Nobody can see this display: show what it shows once the icon is in the tray.
-  if at="$(python3 "$ROOT/scripts/tray_icon_at.py" "$icon")"; then
+  if at="$(cd "$ROOT" && python3 -m scripts.tray_icon_at "$icon")"; then
     shot="$folder/screenshot.png"
     import -window root "$shot"
     echo "Vextorin is running; its icon is in the tray. Screenshot of the display: $shot"

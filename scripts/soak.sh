@@ -4,4 +4,4 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bash "$ROOT/scripts/setup.sh"
 build_windows "-DVEXTORIN_TEST_MINUTE_MS=200;40;500"
-python3 "$ROOT/e2e/run.py" "soak_*.py"
+(cd "$ROOT" && python3 -m e2e.run "soak_*.py")

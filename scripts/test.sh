@@ -24,7 +24,7 @@ echo "== The Debian package of the native program"
 package_deb
 
 echo "== Native program end to end: XEmbed tray, StatusNotifierItem, GNOME Shell, the Debian package"
-python3 "$ROOT/e2e/native/run.py"
+(cd "$ROOT" && python3 -m e2e.native.run)
 
 echo "== Fuzzing the settings reader and the interval rule"
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}" bash "$ROOT/scripts/fuzz.sh"
@@ -37,4 +37,4 @@ echo "== The packages are reproducible: a second build elsewhere makes the same 
 bash "$ROOT/scripts/reproducible.sh"
 
 echo "== The Windows program, its zip and its setup end to end under Wine"
-python3 "$ROOT/e2e/run.py"
+(cd "$ROOT" && python3 -m e2e.run)

@@ -4,8 +4,7 @@ to dock in trayer's panel, then prints the middle of it as "x y"; exits 1 when n
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import xsession  # noqa: E402
+from e2e import xsession
 
 icons = xsession.wait_until(lambda: xsession.docked_icons(dict(os.environ), sys.argv[1]), 60, 0.5)
 if not icons:

@@ -3,20 +3,17 @@ side, in a virtual display with trayer; writes the table into docs/performance.m
 
 import datetime
 import os
-import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "e2e", "native"))
-sys.path.insert(1, os.path.join(HERE, ".."))
-import harness  # noqa: E402
-import xsession  # noqa: E402
-import benchlib  # noqa: E402
-from benchlib import (PAIRS, STARTS, Figures, Started, icon_docked, idle,  # noqa: E402
-                      machine, must, paired_rows, paired_starts, record_start, row, shared_rows,
-                      write_section)
-from procstat import rss_kib  # noqa: E402
-from harness import BUILD, FORM_TITLE, env, run, wait_until, window_rect, xdotool  # noqa: E402
+from e2e import xsession
+from e2e.native import harness
+from e2e.native.harness import BUILD, FORM_TITLE, env, run, wait_until, window_rect, xdotool
+from e2e.procstat import rss_kib
+
+from .. import benchlib
+from ..benchlib import (IDLE_PAIRS, PAIRS, STARTS, Figures, Started, icon_docked, idle, machine,
+                        must, paired_idle, paired_rows, paired_starts, record_start, row,
+                        shared_rows, write_section)
 
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 
@@ -88,8 +85,9 @@ def table(f):
         *paired_rows(f),
         "",
         "Measured %s on %s, Qt %s, in a 1024x768 Xvfb display with trayer (XEmbed); medians of "
-        "%d runs (start-up: of %d starts; the paired rows: %d starts of each in turn)." % (
-            datetime.date.today(), machine(), qt, RUNS, RUNS * STARTS, PAIRS),
+        "%d runs (start-up: of %d starts; the paired rows: %d starts of each in turn, %d idle runs of "
+        "each in turn)." % (datetime.date.today(), machine(), qt, RUNS, RUNS * STARTS, PAIRS,
+                            IDLE_PAIRS),
     ]
     return "\n".join(lines)
 
@@ -105,6 +103,8 @@ def measure():
                                                    figures.values[kind].items()}), flush=True)
     exes = {PRODUCT[0]: PRODUCT[1], SPLASHED[0]: SPLASHED[1]}
     paired_starts(figures, lambda kind: Run(kind, exes[kind]))
+    fast = {PRODUCT[0]: PRODUCT[2], REFERENCE[0]: REFERENCE[2]}
+    paired_idle(figures, lambda kind: Run(kind, fast[kind]))
     return table(figures)
 
 

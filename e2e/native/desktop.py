@@ -8,8 +8,9 @@ import shutil
 import subprocess
 import tempfile
 
-import xsession
-from harness import ARTIFACTS, RUNTIME, wait_until
+from .. import session
+from .. import xsession
+from .harness import ARTIFACTS, RUNTIME, wait_until
 
 # One panel at the bottom right holding only the Status Tray, given through xfconf's own file
 # so the panel asks nothing at its first start.
@@ -35,42 +36,27 @@ PANEL_XML = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
-def free_display():
-    wanted = os.environ.get("VEXTORIN_E2E_DISPLAY_2")
-    if wanted:
-        return wanted
-    for n in range(160, 180):
-        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
-            return ":%d" % n
-    raise RuntimeError("no free display in :160 to :179")
-
-
 class Desktop:
     def __init__(self):
-        self.display = free_display()
+        self.display = None
         self.folder = tempfile.mkdtemp(prefix="vextorin-desktop-")
         self.procs = []
-        self.address = "unix:path=" + os.path.join(self.folder, "bus")
+        self.address = None
         channel = os.path.join(self.folder, "config", "xfce4", "xfconf", "xfce-perchannel-xml")
         os.makedirs(channel)
         with open(os.path.join(channel, "xfce4-panel.xml"), "w") as f:
             f.write(PANEL_XML)
         try:
-            self.spawn("xvfb", ["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten",
-                                "tcp"])
-            if not wait_until(lambda: self.run("xdpyinfo").returncode == 0, 10):
-                raise RuntimeError("Xvfb did not come up on %s" % self.display)
-            self.spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                "--address=" + self.address])
-            if not wait_until(lambda: os.path.exists(os.path.join(self.folder, "bus")), 10):
-                raise RuntimeError("dbus-daemon did not come up")
+            self.display = session.xvfb(self.spawn, number=os.environ.get("VEXTORIN_E2E_DISPLAY_2"))[1]
+            self.address = session.session_bus(self.spawn, os.path.join(self.folder, "bus"))[1]
         except Exception:
             self.stop()
             raise
 
     def env(self, **extra):
         e = dict(os.environ)
-        e.update(DISPLAY=self.display, DBUS_SESSION_BUS_ADDRESS=self.address, XDG_RUNTIME_DIR=RUNTIME,
+        e.update(DISPLAY=self.display or "", DBUS_SESSION_BUS_ADDRESS=self.address or "",
+                 XDG_RUNTIME_DIR=RUNTIME,
                  XDG_CONFIG_HOME=os.path.join(self.folder, "config"),
                  XDG_CACHE_HOME=os.path.join(self.folder, "cache"))
         e.update(extra)
@@ -79,9 +65,10 @@ class Desktop:
     def run(self, *args):
         return subprocess.run(list(args), env=self.env(), capture_output=True, text=True)
 
-    def spawn(self, name, args):
+    def spawn(self, name, args, pass_fds=()):
         with open(os.path.join(ARTIFACTS, "desktop-%s.log" % name), "wb") as log:
-            proc = subprocess.Popen(args, env=self.env(), stdout=log, stderr=subprocess.STDOUT)
+            proc = subprocess.Popen(args, env=self.env(), stdout=log, stderr=subprocess.STDOUT,
+                                    pass_fds=pass_fds)
         self.procs.append(proc)
         return proc
 
@@ -153,6 +140,6 @@ class Desktop:
         xsession.xdotool(self.env(), *args)
 
     def stop(self):
-        xsession.end_all(self.procs)
+        session.end_all(self.procs)
         self.procs = []
         shutil.rmtree(self.folder, ignore_errors=True)

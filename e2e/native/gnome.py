@@ -18,8 +18,9 @@ import tempfile
 import time
 import urllib.parse
 
-from harness import ARTIFACTS, BUILD, ROOT, wait_until  # first: it puts xsession on the path
-import xsession  # noqa: E402
+from .. import session
+from .driver import SETTINGS, Driver, Run, Window, exit_code
+from .harness import ARTIFACTS, BUILD, ROOT, wait_until
 
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
 UNSAFE = "vextorin-unsafe-mode@tests.vextorin.org"
@@ -29,20 +30,6 @@ UNSAFE_JS = """// Test only: lets the suite use Shell.Eval and the screenshot in
 function init() {}
 function enable() { global.context.unsafe_mode = true; }
 function disable() { global.context.unsafe_mode = false; }
-"""
-
-SYSTEM_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=%s</listen>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow receive_sender="*"/>
-  </policy>
-</busconfig>
 """
 
 # What a window of the program is, as the shell sees it: its place, whether it has the keyboard,
@@ -90,24 +77,29 @@ return Object.keys(Main.panel.statusArea).filter(k => k.startsWith('appindicator
 """
 
 
-def _free_display():
-    for n in range(190, 210):
-        if not (os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n)):
-            return ":%d" % n
-    raise RuntimeError("no free display in :190 to :209")
+# Clutter's names of the keys for the characters that are not their own name.
+KEY_NAMES = {" ": "space", "/": "slash", ".": "period", "-": "minus", "_": "underscore",
+             "\n": "Return", ":": "colon", "'": "apostrophe", '"': "quotedbl"}
 
 
 class ShellError(RuntimeError):
     pass
 
 
-class GnomeShell:
+class GnomeShell(Driver):
     """One GNOME Shell session. backend: 'x11' (on Xvfb), 'wayland' (headless, no Xwayland)
     or 'xwayland' (headless, with the Xwayland a GNOME session has: X11 programs run there).
     The AppIndicator extension is off at start; set_tray() turns it on and off."""
 
+    # The AppIndicator extension is the tray, turned on and off (set_tray); it opens the item's
+    # menu on a click.
+    menu_on_click = True
+
     def __init__(self, backend):
         self.backend = backend
+        self.name = "gnome-" + backend
+        # Wayland leaves a window's place to the compositor; X11 clients place their own.
+        self.centres = backend != "wayland"
         self.procs = []
         self.folder = tempfile.mkdtemp(prefix="vextorin-gnome-")
         self.pointer_ready = False
@@ -170,27 +162,23 @@ class GnomeShell:
         self.rocket_files = [self.path("share/icons/hicolor/%dx%d/apps/vextorin.png" % (s, s))
                              for s in (16, 24, 32)]
 
-    def _spawn(self, args, env, log):
+    def _spawn(self, args, env, log, pass_fds=()):
         proc = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT,
-                                stdin=subprocess.DEVNULL)
+                                stdin=subprocess.DEVNULL, pass_fds=pass_fds)
         self.procs.append(proc)
         return proc
 
     def _start(self):
-        with open(self.path("system.conf"), "w") as f:
-            f.write(SYSTEM_BUS % self.path("system-bus"))
         log = open(self.log_path, "wb")
         self.log = log
         # The buses get the session's environment: what they start (dconf, the accessibility
         # bus) keeps to the session's folders.
         env = dict(self.base_env)
-        self._spawn(["dbus-daemon", "--config-file=" + self.path("system.conf"), "--nofork",
-                     "--nopidfile"], env, log)
-        self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                     "--address=" + env["DBUS_SESSION_BUS_ADDRESS"]], env, log)
-        if not wait_until(lambda: os.path.exists(self.path("bus")) and
-                          os.path.exists(self.path("system-bus")), 10):
-            raise ShellError("the session's buses did not come up")
+
+        def spawn(name, args, pass_fds=()):
+            return self._spawn(args, env, log, pass_fds)
+        session.system_bus(spawn, self.path("system-bus"), self.path("system.conf"))
+        session.session_bus(spawn, self.path("bus"))
         for schema, key, value in (
                 ("org.gnome.shell", "welcome-dialog-last-shown-version", "'99.0'"),
                 ("org.gnome.shell", "enabled-extensions", "['%s']" % UNSAFE),
@@ -203,13 +191,8 @@ class GnomeShell:
             self.gsettings("set", schema, key, value)
 
         if self.backend == "x11":
-            self.display = _free_display()
-            self._spawn(["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                        env, log)
+            self.display = session.xvfb(spawn)[1]
             env["DISPLAY"] = self.display
-            if not wait_until(lambda: subprocess.run(["xdpyinfo"], env=env, capture_output=True)
-                              .returncode == 0, 10):
-                raise ShellError("Xvfb did not come up on %s" % self.display)
             env["XDG_SESSION_TYPE"] = "x11"
             args = ["gnome-shell", "--x11", "--replace", "--sm-disable"]
             self.client_env = dict(env)
@@ -281,7 +264,7 @@ class GnomeShell:
         found = self.eval(WINDOWS_JS)
         return [w for w in found if pid is None or w["pid"] == pid]
 
-    def window(self, title, pid=None):
+    def window_info(self, title, pid=None):
         """The shown window with this title, once it is drawn; or None."""
         for w in self.windows(pid):
             if w["title"] == title and w["drawn"] and not w["minimized"]:
@@ -313,7 +296,7 @@ return true;""" % (pid, left, top, size, size, size))
                             "-composite", expected], check=True)
 
             def differences():
-                shot = self.screenshot("gnome-%s-app-icon" % self.backend)
+                shot = self.screenshot("app-icon")
                 got = os.path.join(ARTIFACTS, "gnome-%s-app-icon-got.png" % self.backend)
                 subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (size, size, left, top),
                                 "+repage", got], check=True)
@@ -353,7 +336,7 @@ return true;""" % (pid, left, top, size, size, size))
             # St draws the icon in the middle of its actor.
             left = round(icon["x"] + (icon["width"] - size) / 2)
             top = round(icon["y"] + (icon["height"] - size) / 2)
-            shot = self.screenshot("gnome-%s-tray-icon" % self.backend)
+            shot = self.screenshot("tray-icon")
             subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (size, size, left, top),
                             "+repage", got], check=True)
             # 2 %: the shell's blending rounds a little differently from ImageMagick's.
@@ -391,6 +374,7 @@ return true;""" % (pid, left, top, size, size, size))
         self.gsettings("set", "org.gnome.shell", "enabled-extensions", repr(wanted))
         if not wait_until(lambda: self.has_bus_name("org.kde.StatusNotifierWatcher") == on, 10):
             raise ShellError("the AppIndicator extension did not %s" % ("start" if on else "stop"))
+        return True
 
     def _pointer(self):
         if not self.pointer_ready:
@@ -459,7 +443,7 @@ return true;""" % (json.dumps([{"ctrl": "Control_L", "shift": "Shift_L", "alt": 
 
     def screenshot(self, name):
         """The whole screen as the shell draws it."""
-        path = os.path.join(ARTIFACTS, name + ".png")
+        path = os.path.join(ARTIFACTS, "%s-%s.png" % (self.name, name))
         r = subprocess.run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell.Screenshot",
                             "--object-path", "/org/gnome/Shell/Screenshot", "--method",
                             "org.gnome.Shell.Screenshot.Screenshot", "false", "false", path],
@@ -468,30 +452,49 @@ return true;""" % (json.dumps([{"ctrl": "Control_L", "shift": "Shift_L", "alt": 
             raise ShellError("no screenshot: %s%s" % (r.stdout, r.stderr))
         return path
 
+    # --- The driver's words
+
+    def start_program(self, settings=SETTINGS, exe="vextorin"):
+        folder = tempfile.mkdtemp(prefix="run-", dir=self.folder)
+        if settings is not None:
+            with open(os.path.join(folder, "vextorin.cfg"), "wb") as f:
+                f.write(settings)
+        path = os.path.join(BUILD, exe)
+        proc = subprocess.Popen([path], cwd=folder, env=self.env(), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(proc)
+        return Run(proc, folder, lambda folder: exit_code([path], cwd=folder, env=self.env()))
+
+    def window(self, title):
+        w = self.window_info(title)
+        return w and Window(title, w["x"], w["y"], w["width"], w["height"], w["pid"])
+
+    def keyboard_owner(self):
+        owner = self.keyboard_window()
+        return owner[0] if owner else None
+
+    def type(self, text):
+        self.key(*[KEY_NAMES.get(c, c) for c in text])
+
+    def rocket(self):
+        """The rocket's place in the top bar: the AppIndicator extension's icon of our item."""
+        items = [i for i in self.tray_items() if i["id"] == "Vextorin" and i["icon"]["x"] is not None]
+        if not items:
+            return None
+        icon = items[0]["icon"]
+        return tuple(round(icon[k]) for k in ("x", "y", "width", "height"))
+
     # --- Taking it down
 
     def _ours(self):
         """Processes this session's buses started (dconf, the accessibility bus), by their
         environment: they end with the bus, and are ended here if they have not."""
-        mine = ("XDG_RUNTIME_DIR=" + self.path("run")).encode()
-        found = []
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open("/proc/%s/environ" % pid, "rb") as f:
-                    if mine in f.read().split(b"\0"):
-                        found.append(int(pid))
-            except OSError:
-                continue
-        return found
+        return session.marked(("XDG_RUNTIME_DIR=" + self.path("run")).encode())
 
     def stop(self):
-        xsession.end_all(self.procs)
+        session.end_all(self.procs)
         self.procs = []
-        for pid in self._ours():
-            try:
-                os.kill(pid, 15)
-            except OSError:
-                pass
+        session.end_pids(self._ours())
         if getattr(self, "log", None):
             self.log.close()
         shutil.rmtree(self.folder, ignore_errors=True)

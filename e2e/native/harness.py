@@ -5,11 +5,10 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-import xsession  # noqa: E402
+from .. import session
+from .. import xsession
 # The tests take these from here.
 pixel, wait_until = xsession.pixel, xsession.wait_until
 
@@ -25,21 +24,13 @@ LABEL7 = (320, 9)
 IMAGE1 = (406, 11)
 
 
-def _free_display():
-    for n in range(150, 160):
-        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
-            return ":%d" % n
-    raise RuntimeError("no free display in :150 to :159")
-
-
-DISPLAY = os.environ.get("VEXTORIN_E2E_DISPLAY") or _free_display()
 RUNTIME = tempfile.mkdtemp(prefix="vextorin-native-run-")
 os.chmod(RUNTIME, 0o700)
 
 
 def env(**extra):
     e = dict(os.environ)
-    e.update(DISPLAY=DISPLAY, XDG_RUNTIME_DIR=RUNTIME,
+    e.update(DISPLAY=Display.display or "", XDG_RUNTIME_DIR=RUNTIME,
              # No session bus unless a test brings its own: Qt then docks in the XEmbed tray.
              DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(RUNTIME, "no-bus"))
     e.update(extra)
@@ -86,7 +77,6 @@ def selection(*args):
 
 
 class Display(xsession.Display):
-    display = DISPLAY
     artifacts = ARTIFACTS
     env = staticmethod(env)
 
@@ -100,12 +90,8 @@ class Bus:
 
     def __init__(self):
         self.folder = tempfile.mkdtemp(prefix="vextorin-bus-")
-        self.address = "unix:path=" + os.path.join(self.folder, "bus")
-        self.daemon = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + self.address],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not wait_until(lambda: os.path.exists(os.path.join(self.folder, "bus")), 10):
-            raise RuntimeError("dbus-daemon did not come up")
+        self.daemon, self.address = session.session_bus(session.popen_spawn(
+            lambda name: os.path.join(ARTIFACTS, "bus-%s.log" % name)), os.path.join(self.folder, "bus"))
         self.lines = []
         self.watcher = subprocess.Popen([os.path.join(BUILD, "sni_watcher")], env=self.env(),
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -146,9 +132,7 @@ class Bus:
         return self.send(item, "org.kde.StatusNotifierItem", "Activate", "int32:0", "int32:0")
 
     def stop(self):
-        for p in (self.watcher, self.daemon):
-            p.terminate()
-            p.wait(10)
+        session.end_all([self.daemon, self.watcher])
         shutil.rmtree(self.folder, ignore_errors=True)
 
 

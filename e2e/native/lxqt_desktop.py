@@ -6,8 +6,8 @@ status notifier's items, with where they are."""
 import re
 import time
 
-from harness import wait_until
-from x11_desktop import X11Desktop
+from .harness import wait_until
+from .x11_desktop import X11Desktop
 
 SESSION = ("--dest=org.lxqt.session", "/LXQtSession")
 PANEL_MODULE = "lxqt-panel.desktop"

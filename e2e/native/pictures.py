@@ -6,9 +6,9 @@ Run through scripts/pictures.sh, which builds the program first.
 import sys
 import unittest
 
-import harness
-from harness import TEXT1, screenshot, wait_until, window_rect, xdotool
-from picture_files import colours, keep, settled  # harness puts the shared helpers on the path
+from . import harness
+from .harness import TEXT1, screenshot, wait_until, window_rect, xdotool
+from ..picture_files import colours, keep, settled
 
 
 class NativePictures(harness.NativeTest):

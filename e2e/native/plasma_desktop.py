@@ -6,14 +6,16 @@ panel holds: the task manager's entries and the system tray's items, with where 
 import re
 import time
 
-from harness import wait_until
-from x11_desktop import X11Desktop
+from .harness import wait_until
+from .x11_desktop import X11Desktop
 
 LOCKER = "[Daemon]\nAutolock=false\nLockOnResume=false\nTimeout=0\n"
 
 
 class PlasmaDesktop(X11Desktop):
     name = "plasma"
+    # kded's watcher outlives the panel.
+    watcher_stays = True
 
     def start_session(self):
         self.write_config(LOCKER, "kscreenlockerrc")

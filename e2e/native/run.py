@@ -1,12 +1,11 @@
-"""Runs the native program's end-to-end suite and closes with one 'N passed, N failed' line."""
+"""Runs the native program's end-to-end suite; closes with one 'N passed, N failed, N skipped' line:
+python3 -m e2e.native.run [file pattern] from the repository's root."""
 
-import os
 import sys
 
-import harness
-import xsession
+from .. import xsession
+from . import harness
 
 if __name__ == "__main__":
     pattern = sys.argv[1] if len(sys.argv) > 1 else "test_*.py"
-    sys.exit(xsession.run_suite("e2e-native", os.path.dirname(os.path.abspath(__file__)),
-                                harness.Display, pattern))
+    sys.exit(xsession.run_suite("e2e-native", __package__, harness.Display, pattern))

@@ -9,10 +9,16 @@ import os
 import re
 import subprocess
 
-from harness import ARTIFACTS, wait_until
-from user_session import UserSession
+from ..geometry import DRAWINGS, drawing
+from .driver import SETTINGS, Driver, Window
+from .harness import ARTIFACTS, wait_until
+from .user_session import UserSession
 
 WIDTH, HEIGHT = 1024, 768
+TERMINAL = "Wayland Terminal"
+# The terminal floats in a corner, clear of the program's windows in the middle.
+TERMINAL_RULE = ('for_window [app_id="^org.freedesktop.weston.wayland-terminal$"] '
+                 'floating enable, resize set 360 200, move position 0 0')
 WATCHER = "org.kde.StatusNotifierWatcher"
 BUTTON1 = 1 << 8
 # Prints which buttons X holds down (XQueryPointer's mask), run as the session's user.
@@ -30,12 +36,46 @@ print(held[-1].value)
 """
 
 
-class Sway:
-    def __init__(self, name, xwayland=False, bar_settings=(), rules=()):
+def pixels(shot, rect):
+    """The RGB triples of a part of a screenshot, row by row."""
+    x, y, w, h = rect
+    raw = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
+                          "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+    return [[tuple(raw[(r * w + c) * 3:(r * w + c) * 3 + 3]) for c in range(w)] for r in range(h)]
+
+
+def changed_box(before, after):
+    """(x, y, w, h) within two pictures of the same part of the screen where they differ."""
+    points = [(c, r) for r in range(len(before)) for c in range(len(before[0]))
+              if before[r][c] != after[r][c]]
+    if not points:
+        return None
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
+def drawn_at(seen, ground, box, size):
+    """(x, y) where the program's drawing of this size stands pixel for pixel in a picture,
+    its clear pixels showing the ground, holding the box of what changed; None if nowhere."""
+    art = drawing(size)
+    colours = [[art.colour_of(ch) for ch in row] for row in art.rows]
+    x, y, w, h = box
+    for top in range(max(0, y + h - size), y + 1):
+        for left in range(max(0, x + w - size), x + 1):
+            if top + size <= len(seen) and left + size <= len(seen[0]) and all(
+                    seen[top + r][left + c] == (colours[r][c] or ground[top + r][left + c])
+                    for r in range(size) for c in range(size)):
+                return left, top
+    return None
+
+
+class Sway(Driver):
+    def __init__(self, name, xwayland=False, bar_settings=()):
+        self.name = name
         self.session = UserSession(name)
         self.xwayland = xwayland
         self.bar_settings = list(bar_settings)
-        self.rules = list(rules)
+        self.rules = [TERMINAL_RULE]
         self.config = os.path.join(self.session.folder, "config")
         self.pointer = None
         try:
@@ -66,6 +106,13 @@ class Sway:
             # mouse) and from the tray.
             self.rest = (WIDTH // 5, HEIGHT - 4)
             self.rest_pointer()
+            # The bar with nothing in its tray: what the rocket is told from.
+            self.empty_bar = self.screenshot("empty")
+            # A terminal as the program in use: what is typed into it runs.
+            self.terminal_folder = self.session.made("terminal")
+            self.session.spawn("terminal", ["weston-terminal"], cwd=self.terminal_folder)
+            if not wait_until(lambda: self.node(TERMINAL), 10):
+                raise RuntimeError("weston-terminal did not come up")
         except Exception:
             self.stop()
             raise
@@ -111,7 +158,8 @@ class Sway:
         walk(self.tree())
         return found
 
-    def window(self, title):
+    def node(self, title):
+        """The view of the tree with this title, as sway gives it, or None."""
         return next((w for w in self.windows() if w["name"] == title), None)
 
     def focused(self):
@@ -219,13 +267,84 @@ class Sway:
             raise RuntimeError("wtype %s: %s" % (" ".join(args), r.stderr))
 
     def screenshot(self, name):
-        path = os.path.join(ARTIFACTS, name + ".png")
+        path = os.path.join(ARTIFACTS, "%s-%s.png" % (self.name, name))
         with open(path, "wb") as f:
             shot = self.session.run("grim", "-")
             if shot.returncode != 0:
                 raise RuntimeError("grim: %s" % shot.stderr.decode(errors="replace"))
             f.write(shot.stdout)
         return path
+
+    # The driver's words.
+
+    def start_program(self, settings=SETTINGS, exe="vextorin"):
+        return self.session.start_program(settings, exe)
+
+    def window(self, title):
+        """The window's own pixels on the screen (sway's rect less its border)."""
+        node = self.node(title)
+        if not node:
+            return None
+        r, inner = node["rect"], node["window_rect"]
+        return Window(title, r["x"] + inner["x"], r["y"] + inner["y"], inner["width"],
+                      inner["height"], node["pid"])
+
+    def keyboard_owner(self):
+        return self.focused()
+
+    def click_in(self, window, offset, goes=False):
+        x, y = window.x + offset[0], window.y + offset[1]
+        node = self.node(window.title)
+        if node and node["shell"] == "xwayland":
+            self.click_x11(x, y, released=not goes)
+        else:
+            self.click(x, y)
+
+    other = TERMINAL
+
+    def set_tray(self, on):
+        return self.set_bar(on)
+
+    def use_other(self):
+        self.click(60, 120)
+        return wait_until(lambda: self.focused() == TERMINAL, 5)
+
+    def typed_into_other(self, text):
+        """A command typed into the terminal that touches a file named after text: true once
+        it has run."""
+        name = text.replace(" ", "-")
+        self.type("touch %s\n" % name)
+        return wait_until(lambda: os.path.exists(os.path.join(self.terminal_folder, name)), 5)
+
+    def centre_area(self):
+        """sway floats the fixed-size window and centres it on the area the bar leaves."""
+        return self.workspace()
+
+    def tray_size(self):
+        """The size swaybar asks of the items' pictures: the bar's height less its padding."""
+        return self.bar_rect()[3] - 2 * self.tray_padding()
+
+    def rocket(self, name="tray"):
+        """(x, y, w, h) of the rocket in the bar. Where the program has a drawing of the size
+        swaybar asks, the rocket is that drawing pixel for pixel; otherwise swaybar scales the
+        nearest, and the rocket is known by its white body (until the item's pictures come,
+        swaybar shows a red face)."""
+        if not self.bar_on:
+            return None
+        self.rest_pointer()
+        bar = self.bar_rect()
+        size = self.tray_size()
+        ground = pixels(self.empty_bar, bar)
+        seen = pixels(self.screenshot(name), bar)
+        box = changed_box(ground, seen)
+        if not box:
+            return None
+        if size in DRAWINGS:
+            at = drawn_at(seen, ground, box, size)
+            return at and (bar[0] + at[0], bar[1] + at[1], size, size)
+        x, y, w, h = box
+        white = any(seen[r][c] == (255, 255, 255) for r in range(y, y + h) for c in range(x, x + w))
+        return (bar[0] + x, bar[1] + y, w, h) if white and max(w, h) <= size else None
 
     def stop(self):
         if self.pointer and self.pointer.poll() is None:

@@ -4,8 +4,9 @@ pyatspi), with no tray at all, and in Xfce's own panel and window manager."""
 import os
 import subprocess
 
-from desktop import Desktop
-from harness import (FORM_TITLE, IMAGE1, TEXT1, TEXT2, BusTest, NativeTest, box_count, screenshot,
+from ..geometry import WINDOW, centred
+from .desktop import Desktop
+from .harness import (FORM_TITLE, IMAGE1, TEXT1, TEXT2, BusTest, NativeTest, box_count, screenshot,
                      wait_until, xdotool)
 
 READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_read.py")
@@ -171,9 +172,8 @@ class XfceTest(NativeTest):
         self.assertTrue(rect, "with no tray the window did not show")
         d.screenshot("native-no-tray")
         left, top, w, h = rect
-        self.assertEqual((w, h), (417, 89))
-        self.assertLessEqual(abs(left + w / 2 - 512), 1)
-        self.assertLessEqual(abs(top + h / 2 - 384), 1)
+        self.assertEqual((w, h), WINDOW)
+        self.assertTrue(centred((left, top, w, h)), (left, top, w, h))
         d.xdotool("mousemove", left + TEXT1[0], top + TEXT1[1], "click", 1)
         d.xdotool("key", "Escape")
         self.assertTrue(wait_until(lambda: not d.window_rect(FORM_TITLE), 5))

@@ -7,9 +7,9 @@ import signal
 import subprocess
 import tempfile
 
-import harness
-from desktop import Desktop
-from harness import (FORM_TITLE, TEXT1, NativeTest, box_count, env, run, tray_icons, wait_until,
+from . import harness
+from .desktop import Desktop
+from .harness import (FORM_TITLE, TEXT1, NativeTest, box_count, env, run, tray_icons, wait_until,
                      window_rect, xdotool)
 
 

@@ -14,8 +14,8 @@ import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-import harness
-from harness import ROOT, run, wait_until
+from . import harness
+from .harness import ROOT, run, wait_until
 
 DEB_DIR = os.environ.get("VEXTORIN_DEB_DIR", os.path.join(ROOT, "build", "linux"))
 DESKTOP_ID = "org.vextorin.Vextorin"

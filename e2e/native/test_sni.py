@@ -1,7 +1,8 @@
 """The native program as a StatusNotifierItem on a private session bus with our own watcher,
 read and activated as a desktop's panel does."""
 
-from harness import (IMAGE1, TEXT2, BusTest, box_count, pixel, screenshot, tray_icons,
+from ..geometry import WINDOW
+from .harness import (IMAGE1, TEXT2, BusTest, box_count, pixel, screenshot, tray_icons,
                      wait_until, xdotool)
 
 
@@ -19,7 +20,7 @@ class StatusNotifierItemTest(BusTest):
         self.assertTrue(wait_until(p.visible, 5), "activation did not show the window")
         shot = screenshot("native-sni-activated")
         left, top, w, h = p.rect()
-        self.assertEqual((w, h), (417, 89))
+        self.assertEqual((w, h), WINDOW)
         self.assertEqual(pixel(shot, left + 200, top + 2), (0, 50, 255))
 
         p.enter_text(TEXT2, "30")

@@ -3,7 +3,8 @@
 import os
 import time
 
-from harness import (COMMAND1, IMAGE1, LABEL7, TEXT1, TEXT2, BUILD, NativeTest, box_count, pixel,
+from ..geometry import WINDOW, centred
+from .harness import (COMMAND1, IMAGE1, LABEL7, TEXT1, TEXT2, BUILD, NativeTest, box_count, pixel,
                      screenshot, settled_screenshot, tray_icons, wait_until, window_rect, xdotool)
 
 
@@ -18,8 +19,7 @@ class SplashTest(NativeTest):
         screenshot("native-splash")
         left, top, w, h = rect
         self.assertEqual((w, h), (338, 59))  # 5070 x 885 twips at 96 dpi
-        self.assertLessEqual(abs(left + w / 2 - 512), 1)
-        self.assertLessEqual(abs(top + h / 2 - 384), 1)
+        self.assertTrue(centred((left, top, w, h)), (left, top, w, h))
         self.assertFalse(os.path.exists(p.cfg), "settings touched while the splash is up")
         self.assertTrue(wait_until(lambda: window_rect("Form2") is None, 6))
         closed = time.monotonic()
@@ -58,8 +58,7 @@ class DpiTest(NativeTest):
         screenshot("native-settings-window-192dpi")
         left, top, w, h = p.rect()
         self.assertEqual((w, h), (834, 178))  # 6255 x 1335 twips at 192 dpi
-        self.assertLessEqual(abs(left + w / 2 - 512), 1)
-        self.assertLessEqual(abs(top + h / 2 - 384), 1)
+        self.assertTrue(centred((left, top, w, h)), (left, top, w, h))
 
 
 class SettingsWindowTest(NativeTest):
@@ -67,9 +66,8 @@ class SettingsWindowTest(NativeTest):
         p = self.program(settings=b"\r\n15\r\n").start()
         p.reveal()
         left, top, w, h = p.rect()
-        self.assertEqual((w, h), (417, 89))  # 6255 x 1335 twips at 96 dpi
-        self.assertLessEqual(abs(left + w / 2 - 512), 1)
-        self.assertLessEqual(abs(top + h / 2 - 384), 1)
+        self.assertEqual((w, h), WINDOW)
+        self.assertTrue(centred((left, top, w, h)), (left, top, w, h))
         window = settled_screenshot("native-settings-window", left, top, left + w, top + h)
         self.assertTrue(window, "the window did not settle")
         self.assertEqual(pixel(window, 200, 2), (0, 50, 255))

@@ -8,8 +8,8 @@ the desktop is up, and every later picture of the taskbar is read slot by slot a
 import re
 import time
 
-from harness import wait_until
-from x11_desktop import X11Desktop
+from .harness import wait_until
+from .x11_desktop import X11Desktop
 
 # The part of the panel the taskbar's first slots take: tint2's default panel keeps its
 # tray and clock in the last two hundred pixels or so of the 1024.

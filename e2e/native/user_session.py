@@ -9,8 +9,9 @@ import shutil
 import subprocess
 import tempfile
 
-from harness import ARTIFACTS, BUILD, wait_until  # first: it puts the shared helpers on the path
-import xsession
+from .harness import ARTIFACTS, BUILD
+from .. import session
+from .driver import SETTINGS, Run
 
 NOBODY = 65534
 # What the suite's own environment may hold that a desktop session sets for itself.
@@ -33,6 +34,8 @@ class UserSession:
         self.variables = {}
         os.makedirs(ARTIFACTS, exist_ok=True)
         self.bin = self.made("bin")
+        # Starts of the program, each with a log of its own.
+        self.started = 0
 
     def made(self, name, mode=0o755):
         path = os.path.join(self.folder, name)
@@ -78,12 +81,12 @@ class UserSession:
         return subprocess.run(self.as_user(map(str, args)), env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, timeout=timeout, **kwargs)
 
-    def spawn(self, name, args, env=None, cwd=None, stdin=None, stdout=None):
+    def spawn(self, name, args, env=None, cwd=None, stdin=None, stdout=None, pass_fds=()):
         """A program of the session, ended by stop(); what it says goes to the artifacts."""
         with open(self.log_path(name), "wb") as log:
             proc = subprocess.Popen(self.as_user(args), env=env or self.env(), cwd=cwd,
                                     stdin=stdin or subprocess.DEVNULL, stdout=stdout or log,
-                                    stderr=log)
+                                    stderr=log, pass_fds=pass_fds)
         self.procs.append(proc)
         return proc
 
@@ -91,12 +94,7 @@ class UserSession:
         return os.path.join(ARTIFACTS, "%s-%s.log" % (self.name, name))
 
     def start_bus(self):
-        bus = self.spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                  "--address=" + self.address])
-        if not wait_until(lambda: bus.poll() is not None or
-                          os.path.exists(os.path.join(self.runtime, "bus")), 10) or \
-                bus.poll() is not None:
-            raise RuntimeError("dbus-daemon did not come up; see %s" % self.log_path("dbus"))
+        session.session_bus(self.spawn, os.path.join(self.runtime, "bus"))
 
     def has_bus_name(self, name):
         r = self.run("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
@@ -110,35 +108,19 @@ class UserSession:
                  if not p.endswith(".lock")]
         return found[0] if len(found) == 1 else None
 
+    def start_program(self, settings=SETTINGS, exe="vextorin"):
+        """The program started in the session, in a folder of the user's own (driver.Run)."""
+        folder = tempfile.mkdtemp(prefix="run-", dir=self.folder)
+        if settings is not None:
+            with open(os.path.join(folder, "vextorin.cfg"), "wb") as f:
+                f.write(settings)
+        self.give(folder)
+        path = self.program(exe)
+        self.started += 1
+        proc = self.spawn("vextorin-%d" % self.started, [path], cwd=folder)
+        return Run(proc, folder, lambda folder: self.run(path, cwd=folder).returncode)
+
     def stop(self):
-        xsession.end_all(self.procs)
+        session.end_all(self.procs)
         self.procs = []
         shutil.rmtree(self.folder, ignore_errors=True)
-
-
-class Program(xsession.TrayProgram):
-    """One run of the native vextorin in a fresh folder of the session's user."""
-
-    count = 0
-
-    def __init__(self, test, session, exe="vextorin", settings=None, icons=lambda: []):
-        super().__init__(test, session.program(exe), "vextorin-%s-e2e-" % session.name, settings)
-        self.session = session
-        session.give(self.folder)
-        self.icons = icons
-        Program.count += 1
-        self.log = "vextorin-%d" % Program.count
-
-    def tray_icons(self):
-        return self.icons()
-
-    def start(self):
-        self.proc = self.session.spawn(self.log, [self.exe_path], cwd=self.folder)
-        return self
-
-    def start_again(self):
-        """Another start in this folder, expected to end by itself: its exit code."""
-        return self.session.run(self.exe_path, cwd=self.folder).returncode
-
-    def end(self):
-        self.proc.terminate()

@@ -5,12 +5,12 @@ their places."""
 
 import os
 import re
-import subprocess
 
-from harness import ARTIFACTS, wait_until  # first: it puts the shared helpers on the path
-import xsession
-from desktop import free_display
-from user_session import UserSession
+from .harness import ARTIFACTS, wait_until
+from .. import session
+from .. import xsession
+from .driver import SETTINGS, Driver, Window
+from .user_session import UserSession
 
 WIDTH, HEIGHT = 1024, 768
 # No panel (its clock would change the screen), and windows that come and go at once.
@@ -30,19 +30,22 @@ VIEW = re.compile(r"top-level window '([^']*)' of ([^,]*), 0x[0-9a-f]+\):\s*\n"
                   r"\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
 
 
-class Weston:
+class Weston(Driver):
+    """weston has no tray, and places a new window where it likes."""
+
+    has_tray = False
+    centres = False
+    tells_keyboard = False
+
     def __init__(self, name="weston"):
+        self.name = name
         self.session = UserSession(name)
-        self.display = free_display()
+        self.display = None
         self.xvfb = None
         try:
-            with open(self.session.log_path("xvfb"), "wb") as log:
-                self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "%dx%dx24" % (
-                    WIDTH, HEIGHT), "-nolisten", "tcp"], stdout=log, stderr=subprocess.STDOUT)
-            if not wait_until(lambda: self.xvfb.poll() is not None or subprocess.run(
-                    ["xdpyinfo"], env=self.x_env(), capture_output=True).returncode == 0, 10) or \
-                    self.xvfb.poll() is not None:
-                raise RuntimeError("Xvfb did not come up on %s" % self.display)
+            # Ours, not the session user's: weston's x11 backend is its client.
+            self.xvfb, self.display = session.xvfb(session.popen_spawn(self.session.log_path),
+                                                   (WIDTH, HEIGHT))
             self.session.start_bus()
             config = os.path.join(self.session.folder, "weston.ini")
             with open(config, "w") as f:
@@ -83,8 +86,34 @@ class Weston:
                              int(m.group(5)) - int(m.group(3)), int(m.group(6)) - int(m.group(4)))
                 for m in VIEW.finditer(self.scene())}
 
-    def window(self, title):
+    def view(self, title):
+        """(app_id, x, y, w, h) of the top-level window with this title, or None."""
         return self.windows().get(title)
+
+    # The driver's words.
+
+    def start_program(self, settings=SETTINGS, exe="vextorin"):
+        return self.session.start_program(settings, exe)
+
+    def window(self, title):
+        view = self.view(title)
+        return view and Window(title, *view[1:], None)
+
+    def keyboard_owner(self):
+        # weston tells nobody (its scene graph has no keyboard focus): the keys typed tell.
+        return None
+
+    def click(self, x, y):
+        # weston's x11 backend takes the pointer of its Xvfb screen, where its output fills it.
+        xsession.xdotool(self.x_env(), "mousemove", x, y, "click", 1)
+
+    def rocket(self):
+        return None
+
+    def set_tray(self, on):
+        if on:
+            raise RuntimeError("weston has no tray to bring")
+        return True
 
     def key(self, *names):
         xsession.xdotool(self.x_env(), "key", *names)
@@ -93,10 +122,9 @@ class Weston:
         xsession.xdotool(self.x_env(), "type", "--delay", "20", text)
 
     def screenshot(self, name):
-        return xsession.screenshot(self.x_env(), ARTIFACTS, name)
+        return xsession.screenshot(self.x_env(), ARTIFACTS, "%s-%s" % (self.name, name))
 
     def stop(self):
         self.session.stop()
         if self.xvfb:
-            self.xvfb.terminate()
-            self.xvfb.wait(10)
+            session.end_all([self.xvfb])

@@ -6,51 +6,28 @@ rocket found by its pixels, and an end that leaves nothing of the desktop runnin
 
 import os
 import re
-import signal
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import uuid
 
-import xsession
-from harness import ARTIFACTS, BUILD, ROOT, wait_until
+from .. import session, xsession
+from ..geometry import DRAWINGS, SCREEN, drawing
+from .driver import Driver, Run, Window, exit_code
+from .harness import ARTIFACTS, BUILD, wait_until
 
-sys.path.insert(0, os.path.join(ROOT, "res"))
-import make_art  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Debian's own Python: it has pyatspi and GTK's bindings, which the suite's Python may lack.
 SYSTEM_PYTHON = "/usr/bin/python3"
 MARK = "VEXTORIN_DESKTOP_MARK"
-SCREEN = (1024, 768)
-
-# The drawings the program gives its tray icon, by the size they stand at on the screen: the
-# large ones are small drawings with every pixel doubled.
-DRAWINGS = {16: "rocket16.txt", 20: "rocket20.txt", 22: "rocket22.txt", 24: "rocket24.txt",
-            32: "rocket.txt", 48: "rocket24.txt@2", 64: "rocket.txt@2"}
-
-SYSTEM_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=%s</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
 
 def drawings():
     """{size: [(x, y, (r, g, b)) for every opaque pixel]} of each drawing of the rocket."""
     found = {}
-    for size, spec in DRAWINGS.items():
-        img = make_art.load(os.path.join(ROOT, "res", spec))
+    for size in DRAWINGS:
+        img = drawing(size)
         found[size] = [(x, y, img.colour_of(ch)) for y, row in enumerate(img.rows)
                        for x, ch in enumerate(row) if img.colour_of(ch) is not None]
     return found
@@ -85,36 +62,6 @@ def find_drawing(shot, rect):
     return None
 
 
-class Run:
-    """One start of the native program in a folder of its own."""
-
-    def __init__(self, desktop, folder, proc):
-        self.desktop, self.folder, self.proc = desktop, folder, proc
-
-    @property
-    def cfg(self):
-        return os.path.join(self.folder, "vextorin.cfg")
-
-    def read(self):
-        try:
-            with open(self.cfg, "rb") as f:
-                return f.read()
-        except OSError:
-            return None
-
-    def running(self):
-        return self.proc.poll() is None
-
-    def stop(self):
-        if self.running():
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(10)
-
-
 class Probe:
     """A program the user types into (typing_probe.py), to see where the keys go."""
 
@@ -142,7 +89,7 @@ class Probe:
         return texts[-1] if texts else ""
 
 
-class X11Desktop:
+class X11Desktop(Driver):
     """A desktop on its own screen and buses. Subclasses start the desktop (start_session),
     stop and start its panel (stop_panel, start_panel), say where the tray is (tray_area) and
     list the taskbar's entries (taskbar_entries)."""
@@ -222,43 +169,16 @@ class X11Desktop:
                               stdin=subprocess.DEVNULL, check=True).stdout
 
     def start_screen(self):
-        # Xvfb takes the first free display itself and says which: other suites on this
-        # machine take displays too, and a number picked here could be taken meanwhile.
-        read, write = os.pipe()
-        try:
-            self.xvfb = self.spawn("xvfb", ["Xvfb", "-displayfd", str(write), "-screen", "0",
-                                            "%dx%dx24" % SCREEN, "-nolisten", "tcp"], pass_fds=(write,))
-        finally:
-            os.close(write)
-        with os.fdopen(read) as said:
-            number = said.readline().strip()
-        if not number.isdigit():
-            raise RuntimeError("Xvfb did not come up; see %s" % self.log("xvfb"))
-        self.display = ":" + number
+        self.xvfb, self.display = session.xvfb(self.spawn, SCREEN)
 
     def start_buses(self):
-        conf = os.path.join(self.folder, "system-bus.conf")
-        with open(conf, "w") as f:
-            f.write(SYSTEM_BUS % os.path.join(self.folder, "system_bus"))
-        self.spawn("system-bus", ["dbus-daemon", "--config-file=" + conf, "--nofork", "--nopidfile"])
-        self.spawn("session-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                   "--address=" + self.address])
-        if not wait_until(lambda: all(os.path.exists(os.path.join(self.folder, n))
-                                      for n in ("bus", "system_bus")), 10):
-            raise RuntimeError("the private buses did not come up")
+        session.system_bus(self.spawn, os.path.join(self.folder, "system_bus"),
+                           os.path.join(self.folder, "system-bus.conf"))
+        session.session_bus(self.spawn, os.path.join(self.folder, "bus"))
 
     def ours(self):
         """Every process started in this desktop, however far from us: each carries our mark."""
-        wanted = ("%s=%s" % (MARK, self.mark)).encode()
-        found = []
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open("/proc/%s/environ" % pid, "rb") as f:
-                    if wanted in f.read().split(b"\0") and not self.zombie(int(pid)):
-                        found.append(int(pid))
-            except OSError:
-                continue
-        return found
+        return session.marked(("%s=%s" % (MARK, self.mark)).encode())
 
     def pid_of(self, program):
         """The process of ours that runs this program, or None."""
@@ -271,33 +191,9 @@ class X11Desktop:
                 continue
         return None
 
-    @staticmethod
-    def zombie(pid):
-        try:
-            with open("/proc/%d/stat" % pid) as f:
-                return f.read().rsplit(")", 1)[1].split()[0] == "Z"
-        except OSError:
-            return True
-
     def end(self, pids, timeout=10):
         """Asks these processes to end, then makes them; reaps those we started ourselves."""
-        def alive():
-            for p in self.procs:
-                p.poll()
-            return [pid for pid in pids if not self.zombie(pid)]
-
-        for pid in pids:
-            try:
-                os.kill(pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-        if not wait_until(lambda: not alive(), timeout):
-            for pid in alive():
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-            wait_until(lambda: not alive(), timeout)
+        session.end_pids(pids, self.procs, timeout)
 
     def stop(self):
         servers = {p.pid for p in self.procs if p.args[0] in ("Xvfb", "dbus-daemon")}
@@ -305,12 +201,7 @@ class X11Desktop:
         self.end([p for p in self.ours() if p not in servers])
         self.end([p for p in self.ours() if p != self.xvfb_pid()])
         self.end(self.ours())
-        for p in self.procs:
-            if p.poll() is None:
-                p.kill()
-            p.wait(10)
-            if p.stdout:
-                p.stdout.close()
+        session.end_all(self.procs)
         self.procs = []
         shutil.rmtree(self.folder, ignore_errors=True)
 
@@ -380,9 +271,9 @@ class X11Desktop:
             if settings is not None:
                 with open(os.path.join(folder, "vextorin.cfg"), "wb") as f:
                     f.write(settings)
-        proc = self.spawn("vextorin", [os.path.join(BUILD, exe), *args], env=self.program_env(),
-                          cwd=folder)
-        return Run(self, folder, proc)
+        path = os.path.join(BUILD, exe)
+        proc = self.spawn("vextorin", [path, *args], env=self.program_env(), cwd=folder)
+        return Run(proc, folder, lambda folder: exit_code([path], cwd=folder, env=self.program_env()))
 
     def program_env(self):
         """The program's environment: the session's, as a menu or autostart entry has it."""
@@ -393,15 +284,61 @@ class X11Desktop:
                                      "-geometry", "+40+160", "This window marks the taskbar."])
 
     def end_process(self, proc):
-        proc.terminate()
-        proc.wait(10)
+        session.end_all([proc])
 
     def rocket(self):
-        """(size, left, top) of the rocket where the panel shows its tray, or None."""
+        """(left, top, size, size) of the rocket drawn one to one where the panel shows its
+        tray, or None."""
+        # Away from the tray: a panel draws the icon under the pointer lit up.
+        self.xdotool("mousemove", 1000, 10)
         area = self.tray_area()
-        if not area:
+        found = area and find_drawing(self.screenshot("tray"), area)
+        return found and (found[1], found[2], found[0], found[0])
+
+    # -- the driver's words -------------------------------------------------------------------------
+
+    def window(self, title):
+        wid = self.window_id(title)
+        rect = wid and self.window_rect(title)
+        if not rect:
             return None
-        return find_drawing(self.screenshot("tray"), area)
+        pid = self.run("xdotool", "getwindowpid", wid).stdout.strip()
+        return Window(title, *rect, int(pid) if pid.isdigit() else None)
+
+    def keyboard_owner(self):
+        """The window the window manager says is active, once X has the focus there too."""
+        active = self.active_window()
+        if active is None or active != self.focus():
+            return None
+        return self.run("xdotool", "getwindowname", active).stdout.rstrip("\n") or None
+
+    other = Probe.TITLE
+    taskbar = True
+
+    def set_tray(self, on):
+        """The panel stopped, or started again: then the moment its tray was there."""
+        if on:
+            return self.start_panel()
+        self.stop_panel()
+        return True
+
+    def use_other(self):
+        left, top, w, h = self.window_rect(Probe.TITLE)
+        self.click(left + w // 2, top + h // 2)
+        if not wait_until(lambda: self.keyboard_owner() == Probe.TITLE, 5):
+            return False
+        self.key("ctrl+a", "BackSpace")
+        return wait_until(lambda: self.probe.text() == "", 5)
+
+    def typed_into_other(self, text):
+        self.type(text)
+        return wait_until(lambda: self.probe.text() == text, 5)
+
+    def key(self, *names):
+        self.xdotool("key", *names)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "20", text)
 
     # -- what each desktop says -------------------------------------------------------------------
 

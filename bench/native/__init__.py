@@ -1,0 +1,1 @@
+"""The native program's benchmark."""
