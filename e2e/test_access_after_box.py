@@ -6,9 +6,9 @@ each of the window's boxes the keyboard is back in the window on the right contr
 import os
 import subprocess
 
-from harness import (BUILD, COMMAND1, E2ETest, PROBE, TEXT1, TEXT2, FORM_TITLE, env, wait_until,
+from .harness import (BUILD, COMMAND1, E2ETest, PROBE, TEXT1, TEXT2, FORM_TITLE, env, wait_until,
                      wine_path, xdotool)
-import xsession
+from . import xsession
 
 MSAA = os.path.join(BUILD, "msaa_probe.exe")
 SAVED_COMMAND = "%s form" % wine_path(PROBE)

@@ -6,10 +6,10 @@ Plasma. The window is opened from the rocket; everything after is keys, as witho
 import time
 import unittest
 
-from harness import FORM_TITLE, IMAGE1, LABEL7, TEXT2, wait_until
-from plasma_desktop import PlasmaDesktop
-from tint2_desktop import Tint2Desktop
-from xfce_desktop import XfceDesktop
+from .harness import FORM_TITLE, IMAGE1, LABEL7, TEXT2, wait_until
+from .plasma_desktop import PlasmaDesktop
+from .tint2_desktop import Tint2Desktop
+from .xfce_desktop import XfceDesktop
 
 SETTINGS = b"true\r\n15\r\n"
 
@@ -42,8 +42,8 @@ class KeyboardAfterBoxCases:
         d.xdotool("mousemove", 1000, 10)
         rocket = wait_until(d.rocket, 10)
         self.assertTrue(rocket, "no rocket in the tray")
-        size, left, top = rocket
-        d.click(left + size // 2, top + size // 2)
+        left, top, width, height = rocket
+        d.click(left + width // 2, top + height // 2)
         self.rect = wait_until(lambda: d.window_rect(FORM_TITLE), 5)
         self.assertTrue(self.rect, "the rocket showed no window")
         self.window = d.window_id(FORM_TITLE)

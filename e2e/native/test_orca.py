@@ -13,8 +13,8 @@ import threading
 import time
 import unittest
 
-from harness import ARTIFACTS, FORM_TITLE, IMAGE1, LABEL7, wait_until
-from xfce_desktop import XfceDesktop
+from .harness import ARTIFACTS, FORM_TITLE, IMAGE1, LABEL7, wait_until
+from .xfce_desktop import XfceDesktop
 
 SETTINGS = b"true\r\n15\r\n"
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?\{'established'", re.S)
@@ -114,8 +114,8 @@ class OrcaTest(unittest.TestCase):
         cls.d.stop()
 
     def rocket_click(self, button):
-        size, left, top = self.rocket
-        self.d.xdotool("mousemove", left + size // 2, top + size // 2, "click", button)
+        left, top, width, height = self.rocket
+        self.d.xdotool("mousemove", left + width // 2, top + height // 2, "click", button)
 
     def click(self, offset):
         rect = self.d.window_rect(FORM_TITLE)

@@ -4,9 +4,9 @@ program's icon as a StatusNotifierItem (it is also an XEmbed tray)."""
 import re
 import time
 
-from desktop import PANEL_XML
-from harness import wait_until
-from x11_desktop import X11Desktop
+from .desktop import PANEL_XML
+from .harness import wait_until
+from .x11_desktop import X11Desktop
 
 
 class XfceDesktop(X11Desktop):
@@ -36,7 +36,7 @@ class XfceDesktop(X11Desktop):
         return first if first == self.tray_picture() else None
 
     def rocket(self):
-        """(size, left, top) of the icon the panel drew since it came up empty, or None. Xfce's
+        """(left, top, size, size) of the icon the panel drew since it came up empty, or None. Xfce's
         panel scales the icon, so it is found by what changed, not by its drawing."""
         area = self.tray_area()
         if not area or not self.empty:
@@ -52,7 +52,7 @@ class XfceDesktop(X11Desktop):
         if not xs:
             return None
         size = max(max(xs) - min(xs), max(ys) - min(ys)) + 1
-        return size, area[0] + min(xs), area[1] + min(ys)
+        return area[0] + min(xs), area[1] + min(ys), size, size
 
     def start_panel(self):
         self.panel = self.spawn("xfce4-panel", ["xfce4-panel", "--disable-wm-check"])
