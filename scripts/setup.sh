@@ -36,6 +36,11 @@ have xfce4-panel || need+=(xfce4-panel)
 have xfwm4 || need+=(xfwm4)
 installed at-spi2-core || need+=(at-spi2-core)
 installed python3-pyatspi || need+=(python3-pyatspi)
+# A screen reader as its users hear it: Orca, speaking through speech-dispatcher and espeak-ng.
+have orca || need+=(orca)
+have speech-dispatcher || need+=(speech-dispatcher)
+installed speech-dispatcher-espeak-ng || need+=(speech-dispatcher-espeak-ng)
+have espeak-ng || need+=(espeak-ng)
 # Real desktops for the native suite, as their users start them: KDE Plasma on X11, LXQt on
 # Openbox, tint2 on Openbox; software GL for KWin and plasmashell; a GTK program to type into
 # and xmessage (x11-utils) for windows of other programs in their taskbars.
