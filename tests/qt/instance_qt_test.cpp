@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "../fake_platform.h"
@@ -39,19 +40,21 @@ struct Start {
 
 // A start in the current folder as the program makes it, but for its window.
 Start StartHere() {
-  test::FakePlatform window;
+  vx::test::FakePlatform window;
   InstanceQt instance;
   auto begun = Clock::now();
   FolderClaim claim = ClaimFolder(instance, window);
   return {claim, std::chrono::duration_cast<milliseconds>(Clock::now() - begun)};
 }
 
-int Descriptors(qint64 pid) {
-  int count = 0;
-  for ([[maybe_unused]] auto& e :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
-    ++count;
-  return count;
+// The holder's descriptors, by what they lead to.
+std::multiset<std::string> Descriptors(qint64 pid) {
+  std::multiset<std::string> found;
+  for (auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    std::error_code error;
+    found.insert(std::filesystem::read_symlink(e.path(), error).string());
+  }
+  return found;
 }
 
 long ResidentKb(qint64 pid) {
@@ -130,7 +133,7 @@ TEST_F(InstanceQtTest, AStoppedHolderLetsEveryStartEndByItsDeadlineAndWokenShows
   // Its queue filled to the brim by starts that gave up, as a long stop leaves it.
   std::vector<int> queued;
   for (int fd; (fd = Connect(socket)) >= 0 && queued.size() < 100000;) queued.push_back(fd);
-  EXPECT_GT(queued.size(), 10u);
+  EXPECT_GE(queued.size(), 128u) << "the queue was not filled";
   for (int fd : queued) ::close(fd);
 
   for (int i = 0; i < 5; ++i) {
@@ -166,7 +169,9 @@ TEST_F(InstanceQtTest, AFloodAndSlowClientsLeaveTheHolderFlatAndAStartHandedOver
   std::string socket = SocketPath();
   Start first = StartHere();
   ASSERT_EQ(first.claim, FolderClaim::HandedOver);
-  int fds = Descriptors(pid_);
+  // Said once the holder has closed the request: before that, its descriptor is still there.
+  ASSERT_EQ(Shown(), 1);
+  auto fds = Descriptors(pid_);
   long rss = ResidentKb(pid_);
   ASSERT_GT(rss, 0);
 
