@@ -1,9 +1,17 @@
 """One copy per settings folder for vextorin.exe under Wine: the cases of one_copy_cases."""
 
+import os
+import shutil
+import signal
 import subprocess
+import tempfile
+import threading
+import time
 
-from harness import (E2ETest, IDOK, PROBE, TEXT1, env, tray_icons, wait_until, wine_path)
+from harness import (BUILD, E2ETest, IDOK, PROBE, TEXT1, env, tray_icons, wait_until, wine_path)
 from one_copy_cases import NO_ANSWER, OneCopyCases
+
+CHECK = os.path.join(BUILD, "instance_check.exe")
 
 
 class OneCopyTest(OneCopyCases, E2ETest):
@@ -45,3 +53,62 @@ class OneCopyTest(OneCopyCases, E2ETest):
 
     def close_box(self):
         self.assertTrue(self.programs[-1].press("Vextorin", IDOK))
+
+
+class InstanceWinTest(E2ETest):
+    """The Windows claim and channel between real processes (instance_check.exe): a holder
+    stopped as a hung copy is, and starts made in its folder."""
+
+    def setUp(self):
+        super().setUp()
+        self.folder = tempfile.mkdtemp(prefix="vextorin-instance-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.said = []
+
+    def hold(self):
+        holder = subprocess.Popen(["wine", CHECK, "hold"], cwd=self.folder, env=env(),
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+
+        def end():
+            if holder.poll() is None:
+                os.kill(holder.pid, signal.SIGCONT)
+                holder.kill()
+                holder.wait(10)
+        self.addCleanup(end)
+        self.assertEqual(holder.stdout.readline().strip(), "ready")
+        threading.Thread(target=lambda: [self.said.append(line.strip()) for line in holder.stdout],
+                         daemon=True).start()
+        return holder
+
+    def start(self):
+        """A start's hand-over in the folder: how it ended, and in how many milliseconds."""
+        out = subprocess.run(["wine", CHECK, "start"], cwd=self.folder, env=env(), timeout=60,
+                             capture_output=True, text=True).stdout.split()
+        return out[0], int(out[1])
+
+    def test_a_stopped_holder_lets_every_start_end_by_its_deadline_and_woken_shows_for_none(self):
+        holder = self.hold()
+        os.kill(holder.pid, signal.SIGSTOP)
+        for n in range(5):
+            with self.subTest(start=n):
+                said, ms = self.start()
+                self.assertEqual(said, "no-answer")
+                self.assertGreaterEqual(ms, 1950)
+                self.assertLessEqual(ms, 2400)
+        os.kill(holder.pid, signal.SIGCONT)
+        # Continued, it answers the next start; what it says by then shows what it did before.
+        said, ms = self.start()
+        self.assertEqual(said, "handed-over")
+        self.assertLessEqual(ms, 1000)
+        self.assertTrue(wait_until(lambda: self.said, 10), "the holder did not show its window")
+        time.sleep(1)
+        self.assertEqual(self.said, ["shown"], "shown for starts that had given up")
+
+    def test_a_start_waiting_when_the_holder_wakes_is_answered(self):
+        holder = self.hold()
+        os.kill(holder.pid, signal.SIGSTOP)
+        threading.Timer(0.7, lambda: os.kill(holder.pid, signal.SIGCONT)).start()
+        said, ms = self.start()
+        self.assertEqual(said, "handed-over")
+        self.assertLessEqual(ms, 1800)
+        self.assertTrue(wait_until(lambda: self.said == ["shown"], 10))

@@ -1,0 +1,82 @@
+// The Windows claim and channel alone, under Wine, for the hand-over's tests: "hold" claims the
+// current folder and says "ready", then "shown" for each request it shows its window for;
+// "start" makes a start's hand-over and says how it ended and how long it took.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/folder_claim.h"
+#include "platform/win32/instance_win.h"
+
+namespace {
+
+struct Shown final : vx::ShowRequests {
+  void ShowRequested() override {
+    std::printf("shown\n");
+    std::fflush(stdout);
+  }
+};
+
+// A start's window as far as the hand-over uses it: the box, said rather than shown.
+class BoxOnly final : public vx::WindowServices {
+ public:
+  uint32_t NativeHandle() override { return 0; }
+  uint32_t IconHandle() override { return 0; }
+  int TwipsPerPixelX() override { return 15; }
+  int ScreenWidthTwips() override { return 0; }
+  bool Visible() override { return false; }
+  void Show() override {}
+  void Hide() override {}
+  void ToFront() override {}
+  void SetWindowPos(int, int, int, int, int, int) override {}
+  std::wstring Text(vx::Field) override { return {}; }
+  void SetText(vx::Field, std::wstring_view) override {}
+  void SetLabel3(std::wstring_view) override {}
+  void PaintBackground(const std::vector<vx::GradientBand>&) override {}
+  void EnableTimer1(bool) override {}
+  void EnableTrayRetry(bool) override {}
+  int ShowMessageBox(std::wstring_view, int, std::wstring_view) override { return 1; }
+  void ShowSplashModal() override {}
+  void UnloadSplash() override {}
+  void DestroyWindow() override {}
+  [[noreturn]] void EndProcess() override { std::exit(0); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string cmd = argc > 1 ? argv[1] : "";
+  HINSTANCE self = GetModuleHandleW(nullptr);
+  if (cmd == "hold") {
+    vx::win::InstanceWin instance(self);
+    if (!instance.Claim()) {
+      std::printf("held\n");
+      return 3;
+    }
+    Shown shown;
+    instance.Listen(shown);
+    std::printf("%s\n", instance.hwnd() ? "ready" : "unreachable");
+    std::fflush(stdout);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    return 0;
+  }
+  if (cmd == "start") {
+    vx::win::InstanceWin instance(self);
+    BoxOnly window;
+    auto begun = std::chrono::steady_clock::now();
+    vx::FolderClaim claim = vx::ClaimFolder(instance, window);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - begun);
+    const char* said = claim == vx::FolderClaim::Ours         ? "ours"
+                       : claim == vx::FolderClaim::HandedOver ? "handed-over"
+                                                              : "no-answer";
+    std::printf("%s %lld\n", said, static_cast<long long>(took.count()));
+    return 0;
+  }
+  std::fprintf(stderr, "usage: instance_check hold | start\n");
+  return 2;
+}
