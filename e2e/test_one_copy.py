@@ -112,3 +112,29 @@ class InstanceWinTest(E2ETest):
         self.assertEqual(said, "handed-over")
         self.assertLessEqual(ms, 1800)
         self.assertTrue(wait_until(lambda: self.said == ["shown"], 10))
+
+    def test_ten_starts_as_wines_desktop_starts_again_leave_one_copy_that_answers(self):
+        # Wine's desktop process ends with the last program and starts again with the next; a
+        # process's first window waits for it, for seconds at times. Ten starts released then
+        # once left a holder whose channel came after every other start had given up.
+        for n in range(3):
+            with self.subTest(round=n):
+                subprocess.run(["wineserver", "-k"], env=env(), stderr=subprocess.DEVNULL)
+                subprocess.run(["wineserver", "-w"], env=env(), stderr=subprocess.DEVNULL)
+                starts = [subprocess.Popen(["wine", CHECK, "copy"], cwd=self.folder, env=env(),
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                          for _ in range(10)]
+                self.addCleanup(lambda s=starts: [p.kill() for p in s if p.poll() is None])
+                self.assertTrue(wait_until(lambda: sum(p.poll() is not None for p in starts) == 9,
+                                           30), "not all but one start ended")
+                self.assertEqual([p.returncode for p in starts if p.poll() is not None], [0] * 9)
+                holder = next(p for p in starts if p.poll() is None)
+                self.assertEqual(len(self.channels()), 1)
+                said, _ = self.start()
+                self.assertEqual(said, "handed-over")
+                holder.kill()
+                holder.wait(10)
+
+    def channels(self):
+        return subprocess.run(["wine", CHECK, "channels"], env=env(), capture_output=True,
+                              text=True, timeout=60).stdout.split()

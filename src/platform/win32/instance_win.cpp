@@ -45,6 +45,16 @@ InstanceWin::InstanceWin(HINSTANCE instance) : instance_(instance) {
                   (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
     key_ = L"Vextorin-" + std::wstring(key.begin(), key.end());
   }
+  // The channel is made before the claim, unnamed: a process's first window waits for the
+  // desktop, which under Wine may take seconds while its desktop process starts again. Made
+  // after the claim, that wait kept every other start from finding the holder in its time.
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance_;
+  wc.lpszClassName = kChannelClass;
+  if (!key_.empty() && (RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS))
+    CreateWindowExW(0, kChannelClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance_, this);
 }
 
 InstanceWin::~InstanceWin() {
@@ -86,17 +96,9 @@ bool InstanceWin::AskToShow(Clock::time_point deadline) {
 
 void InstanceWin::Listen(ShowRequests& requests) {
   requests_ = &requests;
-  if (hwnd_ || !claim_) return;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = instance_;
-  wc.lpszClassName = kChannelClass;
-  bool registered = RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  if (registered)
-    CreateWindowExW(0, kChannelClass, key_.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance_,
-                    this);
-  if (!hwnd_) {
+  if (!claim_) return;
+  // Named, the channel is found: from now on, as soon as the loop runs.
+  if (!hwnd_ || !SetWindowTextW(hwnd_, key_.c_str())) {
     // A copy no later start can reach would keep every one of them waiting for nothing: it
     // gives the folder up, and the next start runs as a copy did before there were claims.
     CloseHandle(claim_);
