@@ -1,7 +1,7 @@
 // The Windows claim and channel alone, under Wine, for the hand-over's tests: "hold" claims the
 // current folder and says "ready", then "shown" for each request it shows its window for;
-// "start" makes a start's hand-over and says how it ended and how long it took; "channels"
-// names the process of each channel in the session.
+// "start" makes a start's hand-over and says how it ended and how long it took; "copy" starts
+// as the program does; "channels" names the process of each channel in the session.
 #include <windows.h>
 
 #include <chrono>
@@ -78,35 +78,13 @@ int main(int argc, char** argv) {
     std::printf("%s %lld\n", said, static_cast<long long>(took.count()));
     return 0;
   }
-  if (cmd == "copy") {  // a start as the program makes it, and then how its channel fares
+  if (cmd == "copy") {  // a start as the program makes it: ends handed over (0), told (1), or holds
     vx::win::InstanceWin instance(self);
     BoxOnly window;
-    auto clock = [] {
-      FILETIME t;
-      GetSystemTimeAsFileTime(&t);
-      return ((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000 %
-             100000;
-    };
-    auto began = clock();
     vx::FolderClaim claim = vx::ClaimFolder(instance, window);
-    std::printf("claim %d from %llu to %llu\n", static_cast<int>(claim), began, clock());
-    std::fflush(stdout);
     if (claim != vx::FolderClaim::Ours) return claim == vx::FolderClaim::HandedOver ? 0 : 1;
     Shown shown;
     instance.Listen(shown);
-    std::printf("listening %p at %llu\n", static_cast<void*>(instance.hwnd()), clock());
-    std::fflush(stdout);
-    for (int i = 0; i < 40; ++i) {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      HWND found = FindWindowExW(HWND_MESSAGE, nullptr, L"VextorinHandOver", nullptr);
-      std::printf(
-          "%d: own %p window %d found %p parent %p\n", i * 100, static_cast<void*>(instance.hwnd()),
-          instance.hwnd() && IsWindow(instance.hwnd()), static_cast<void*>(found),
-          static_cast<void*>(instance.hwnd() ? GetAncestor(instance.hwnd(), GA_PARENT) : nullptr));
-      std::fflush(stdout);
-      Sleep(100);
-    }
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
     return 0;
@@ -119,6 +97,6 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fprintf(stderr, "usage: instance_check hold | start | channels\n");
+  std::fprintf(stderr, "usage: instance_check hold | start | copy | channels\n");
   return 2;
 }

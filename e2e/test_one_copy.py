@@ -14,6 +14,22 @@ from one_copy_cases import NO_ANSWER, OneCopyCases
 CHECK = os.path.join(BUILD, "instance_check.exe")
 
 
+def desktop_processes():
+    """The processes of this suite's Wine desktop (explorer.exe), in its own prefix."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                command = f.read()
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                ours = ("WINEPREFIX=" + env()["WINEPREFIX"]).encode() in f.read().split(b"\0")
+        except OSError:
+            continue
+        if ours and b"explorer.exe" in command:
+            found.append(int(pid))
+    return found
+
+
 class OneCopyTest(OneCopyCases, E2ETest):
     SIMULTANEOUS = 6
     # Wine brings a process up in about a second; the box's probe takes a moment more.
@@ -113,27 +129,29 @@ class InstanceWinTest(E2ETest):
         self.assertLessEqual(ms, 1800)
         self.assertTrue(wait_until(lambda: self.said == ["shown"], 10))
 
-    def test_ten_starts_as_wines_desktop_starts_again_leave_one_copy_that_answers(self):
-        # Wine's desktop process ends with the last program and starts again with the next; a
-        # process's first window waits for it, for seconds at times. Ten starts released then
-        # once left a holder whose channel came after every other start had given up.
-        for n in range(3):
-            with self.subTest(round=n):
-                subprocess.run(["wineserver", "-k"], env=env(), stderr=subprocess.DEVNULL)
-                subprocess.run(["wineserver", "-w"], env=env(), stderr=subprocess.DEVNULL)
-                starts = [subprocess.Popen(["wine", CHECK, "copy"], cwd=self.folder, env=env(),
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                          for _ in range(10)]
-                self.addCleanup(lambda s=starts: [p.kill() for p in s if p.poll() is None])
-                self.assertTrue(wait_until(lambda: sum(p.poll() is not None for p in starts) == 9,
-                                           30), "not all but one start ended")
-                self.assertEqual([p.returncode for p in starts if p.poll() is not None], [0] * 9)
-                holder = next(p for p in starts if p.poll() is None)
-                self.assertEqual(len(self.channels()), 1)
-                said, _ = self.start()
-                self.assertEqual(said, "handed-over")
-                holder.kill()
-                holder.wait(10)
+    def test_ten_starts_while_the_desktop_is_slow_leave_one_copy_that_answers(self):
+        # A process's first window waits for Wine's desktop process, for seconds at times while
+        # it starts again; here it is held still for four. Ten starts released then once left a
+        # holder whose channel came after every other start had given up, and nine boxes.
+        self.assertTrue(wait_until(desktop_processes, 30), "no Wine desktop process")
+        desktop = desktop_processes()
+        starts = [subprocess.Popen(["wine", CHECK, "copy"], cwd=self.folder, env=env(),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                  for _ in range(10)]
+        self.addCleanup(lambda: [p.kill() for p in starts if p.poll() is None])
+        for pid in desktop:
+            os.kill(pid, signal.SIGSTOP)
+        try:
+            time.sleep(4)
+        finally:
+            for pid in desktop:
+                os.kill(pid, signal.SIGCONT)
+        self.assertTrue(wait_until(lambda: sum(p.poll() is not None for p in starts) == 9, 30),
+                        "not all but one start ended")
+        self.assertEqual([p.returncode for p in starts if p.poll() is not None], [0] * 9)
+        self.assertEqual(len(self.channels()), 1)
+        said, _ = self.start()
+        self.assertEqual(said, "handed-over")
 
     def channels(self):
         return subprocess.run(["wine", CHECK, "channels"], env=env(), capture_output=True,
