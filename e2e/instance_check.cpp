@@ -3,6 +3,8 @@
 // "start" makes a start's hand-over and says how it ended and how long it took; "copy" starts
 // as the program does; "channels" names the process of each channel in the session.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,9 +16,15 @@
 
 namespace {
 
+// Says each request shown for, with the handles and the memory the holder has by then.
 struct Shown final : vx::ShowRequests {
   void ShowRequested() override {
-    std::printf("shown\n");
+    PROCESS_MEMORY_COUNTERS memory{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    DWORD handles = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handles);
+    std::printf("shown %lu %lu\n", static_cast<unsigned long>(handles),
+                static_cast<unsigned long>(memory.PagefileUsage / 1024));
     std::fflush(stdout);
   }
 };
@@ -76,6 +84,15 @@ int main(int argc, char** argv) {
                        : claim == vx::FolderClaim::HandedOver ? "handed-over"
                                                               : "no-answer";
     std::printf("%s %lld\n", said, static_cast<long long>(took.count()));
+    return 0;
+  }
+  if (cmd == "flood" && argc == 3) {  // as many requests as asked, each given up at once
+    vx::win::InstanceWin instance(self);
+    int count = std::atoi(argv[2]), answered = 0;
+    for (int i = 0; i < count; ++i)
+      answered +=
+          instance.AskToShow(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
+    std::printf("%d\n", answered);
     return 0;
   }
   if (cmd == "copy") {  // a start as the program makes it: ends handed over (0), told (1), or holds

@@ -92,6 +92,7 @@ class InstanceWinTest(E2ETest):
                 holder.wait(10)
         self.addCleanup(end)
         self.assertEqual(holder.stdout.readline().strip(), "ready")
+        # Each "shown" comes with the holder's handles and memory in kB.
         threading.Thread(target=lambda: [self.said.append(line.strip()) for line in holder.stdout],
                          daemon=True).start()
         return holder
@@ -118,7 +119,7 @@ class InstanceWinTest(E2ETest):
         self.assertLessEqual(ms, 1000)
         self.assertTrue(wait_until(lambda: self.said, 10), "the holder did not show its window")
         time.sleep(1)
-        self.assertEqual(self.said, ["shown"], "shown for starts that had given up")
+        self.assertEqual(len(self.said), 1, "shown for starts that had given up")
 
     def test_a_start_waiting_when_the_holder_wakes_is_answered(self):
         holder = self.hold()
@@ -127,7 +128,26 @@ class InstanceWinTest(E2ETest):
         said, ms = self.start()
         self.assertEqual(said, "handed-over")
         self.assertLessEqual(ms, 1800)
-        self.assertTrue(wait_until(lambda: self.said == ["shown"], 10))
+        self.assertTrue(wait_until(lambda: len(self.said) == 1, 10))
+
+    def test_a_flood_of_requests_leaves_the_holder_flat_and_a_start_handed_over(self):
+        self.hold()
+        self.assertEqual(self.start()[0], "handed-over")
+        self.assertTrue(wait_until(lambda: self.said, 10))
+        before = int(self.said[0].split()[2])
+        # Ten thousand requests, each given up a millisecond after it was made.
+        out = subprocess.run(["wine", CHECK, "flood", "10000"], cwd=self.folder, env=env(),
+                             timeout=300, capture_output=True, text=True).stdout
+        self.assertGreater(int(out), 0, "no request was answered")
+        time.sleep(1)
+        count = len(self.said)
+        said, ms = self.start()
+        self.assertEqual(said, "handed-over")
+        self.assertLessEqual(ms, 1000)
+        self.assertTrue(wait_until(lambda: len(self.said) > count, 10))
+        # Wine counts no handles (GetProcessHandleCount says 0): the memory tells a leak.
+        after = int(self.said[-1].split()[2])
+        self.assertLessEqual(after - before, 1024, "kB grown")
 
     def test_ten_starts_while_the_desktop_is_slow_leave_one_copy_that_answers(self):
         # A process's first window waits for Wine's desktop process, for seconds at times while
