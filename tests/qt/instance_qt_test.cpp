@@ -201,6 +201,18 @@ TEST_F(InstanceQtTest, AFloodAndSlowClientsLeaveTheHolderFlatAndAStartHandedOver
   for (int fd : slow) ::close(fd);
 }
 
+TEST_F(InstanceQtTest, AHolderThatCannotListenKeepsNobodyFromStarting) {
+  // Something that is no socket stands where the channel would be bound, and stays.
+  std::string key = InstanceQt().key();
+  ASSERT_FALSE(key.empty());
+  std::string name = runtime_.path().toStdString() + "/vextorin-" + key + ".socket";
+  ASSERT_EQ(::mkdir(name.c_str(), 0700), 0);
+  StartHolder();
+  Start later = StartHere();
+  EXPECT_EQ(later.claim, FolderClaim::Ours) << "kept waiting on a copy nobody can reach";
+  EXPECT_LE(later.took, milliseconds(200));
+}
+
 // Runs `body` in a child as the user nobody; its exit code.
 template <typename F>
 int AsNobody(F body) {
