@@ -48,13 +48,17 @@ InstanceWin::InstanceWin(HINSTANCE instance) : instance_(instance) {
   // The channel is made before the claim, unnamed: a process's first window waits for the
   // desktop, which under Wine may take seconds while its desktop process starts again. Made
   // after the claim, that wait kept every other start from finding the holder in its time.
+  if (!key_.empty()) MakeChannel(L"");
+}
+
+void InstanceWin::MakeChannel(const wchar_t* name) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance_;
   wc.lpszClassName = kChannelClass;
-  if (!key_.empty() && (RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS))
-    CreateWindowExW(0, kChannelClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance_, this);
+  if (RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS)
+    CreateWindowExW(0, kChannelClass, name, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance_, this);
 }
 
 InstanceWin::~InstanceWin() {
@@ -97,7 +101,9 @@ bool InstanceWin::AskToShow(Clock::time_point deadline) {
 void InstanceWin::Listen(ShowRequests& requests) {
   requests_ = &requests;
   if (!claim_) return;
-  // Named, the channel is found: from now on, as soon as the loop runs.
+  // Named, the channel is found: from now on, as soon as the loop runs. One that could not be
+  // made before the claim is asked for once more before the folder is given up.
+  if (!hwnd_) MakeChannel(key_.c_str());
   if (!hwnd_ || !SetWindowTextW(hwnd_, key_.c_str())) {
     // A copy no later start can reach would keep every one of them waiting for nothing: it
     // gives the folder up, and the next start runs as a copy did before there were claims.

@@ -26,6 +26,7 @@ class InstanceWin final : public InstanceService, public BaseWindow<InstanceWin>
  private:
   friend class BaseWindow<InstanceWin>;
   LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  void MakeChannel(const wchar_t* name);
 
   HINSTANCE instance_;
   std::wstring key_;
