@@ -1,112 +1,178 @@
-"""One copy per settings folder: a later start in the folder shows the running copy's window."""
+"""One copy per settings folder for vextorin.exe under Wine: the cases of one_copy_cases."""
 
 import os
+import shutil
 import signal
 import subprocess
+import tempfile
+import threading
+import time
 
-from .harness import (E2ETest, IDOK, PROBE, TEXT1, env, tray_icons, wait_until, wine_path)
+from .harness import (BUILD, E2ETest, IDOK, PROBE, TEXT1, env, tray_icons, wait_until, wine_path)
+from .one_copy_cases import NO_ANSWER, OneCopyCases
+
+CHECK = os.path.join(BUILD, "instance_check.exe")
 
 
-class OneCopyTest(E2ETest):
-    def marked(self, settings_interval="15"):
-        """A program whose command appends a line to marks.txt: one line a run."""
+def desktop_processes():
+    """The processes of this suite's Wine desktop (explorer.exe), in its own prefix."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                command = f.read()
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                ours = ("WINEPREFIX=" + env()["WINEPREFIX"]).encode() in f.read().split(b"\0")
+        except OSError:
+            continue
+        if ours and b"explorer.exe" in command:
+            found.append(int(pid))
+    return found
+
+
+class OneCopyTest(OneCopyCases, E2ETest):
+    SIMULTANEOUS = 6
+    # Wine brings a process up in about a second; the box's probe takes a moment more.
+    START_SECONDS = 2.5
+
+    def marked(self):
         p = self.program()
         p.marks = p.path("marks.txt")
         with open(p.cfg, "wb") as f:
-            f.write(("%s mark %s\r\n%s\r\n" % (wine_path(PROBE), wine_path(p.marks),
-                                               settings_interval)).encode())
+            f.write(("%s mark %s\r\n15\r\n" % (wine_path(PROBE), wine_path(p.marks))).encode())
         return p
 
     def runs(self, p):
         return (p.read("marks.txt") or b"").count(b"\r\n")
 
-    def start_again(self, p, folder=None):
-        """Another start in p's folder, as a menu entry makes it: its exit code."""
-        return subprocess.run(["wine", p.exe_path], cwd=folder or p.folder, env=env(), timeout=60,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    def launch(self, p, folder=None):
+        return subprocess.Popen(["wine", p.exe_path], cwd=folder or p.folder, env=env(),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def test_a_second_start_shows_the_running_copys_window_and_ends(self):
-        p = self.marked()
-        p.start()
-        self.assertTrue(wait_until(lambda: self.runs(p) == 1, 20), "the command did not run")
-        saved = p.read()
-        self.assertFalse(p.visible())
+    def copies(self, *ps):
+        # The settings windows in the session, which runs only this test's programs.
+        return int(ps[0].probe_out("forms") or 0)
 
-        self.assertEqual(self.start_again(p), 0)
-        self.assertTrue(wait_until(p.visible, 10), "the running copy did not show its window")
+    def icons(self):
+        return tray_icons()
+
+    def shown(self, p):
+        return p.visible()
+
+    def check_shown(self, p):
         self.assertTrue(wait_until(lambda: p.probe_out("focus") == str(TEXT1), 10),
                         "the window did not take the keyboard")
         self.assertEqual(p.field_text(TEXT1), "%s mark %s" % (wine_path(PROBE), wine_path(p.marks)))
-        self.assertEqual(p.probe_out("forms"), "1")
-        self.assertEqual(len(tray_icons()), 1)
-        self.assertEqual(self.runs(p), 1, "the second start ran the command")
-        self.assertEqual(p.read(), saved)
 
-        # With the window shown, another start brings it forward and still ends; so does one
-        # that reaches the folder through a link.
-        link = p.folder + ".link"
-        os.symlink(p.folder, link)
-        self.addCleanup(os.remove, link)
-        for folder in (p.folder, link):
-            with self.subTest(folder=folder):
-                self.assertEqual(self.start_again(p, folder), 0)
-                self.assertTrue(p.visible())
-                self.assertEqual(p.probe_out("forms"), "1")
+    def box_shown(self):
+        return self.programs[-1].box_text("Vextorin") == NO_ANSWER
 
-    def test_copies_in_two_folders_run_side_by_side(self):
-        a, b = self.marked(), self.marked()
-        a.start()
-        b.start()
-        self.assertTrue(wait_until(lambda: self.runs(a) == 1 and self.runs(b) == 1, 20))
-        self.assertEqual(a.probe_out("forms"), "2")
-        self.assertEqual(len(tray_icons()), 2)
-        self.assertTrue(a.running() and b.running())
+    def close_box(self):
+        self.assertTrue(self.programs[-1].press("Vextorin", IDOK))
 
-    def test_a_killed_copy_leaves_its_folder_to_the_next_start(self):
-        p = self.marked()
-        p.start()
-        self.assertTrue(wait_until(lambda: self.runs(p) == 1, 20))
-        os.kill(p.proc.pid, signal.SIGKILL)
-        p.proc.wait(10)
-        self.assertTrue(wait_until(lambda: p.probe_out("forms") == "0", 10))
-        p.start()
-        self.assertTrue(wait_until(lambda: self.runs(p) == 2, 20), "the next start did not run")
-        self.assertTrue(p.running())
-        self.assertEqual(p.probe_out("forms"), "1")
 
-    def test_starts_at_the_same_moment_leave_one_copy_and_one_run(self):
-        p = self.marked()
-        starts = [subprocess.Popen(["wine", p.exe_path], cwd=p.folder, env=env(),
+class InstanceWinTest(E2ETest):
+    """The Windows claim and channel between real processes (instance_check.exe): a holder
+    stopped as a hung copy is, and starts made in its folder."""
+
+    def setUp(self):
+        super().setUp()
+        self.folder = tempfile.mkdtemp(prefix="vextorin-instance-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.said = []
+
+    def hold(self):
+        holder = subprocess.Popen(["wine", CHECK, "hold"], cwd=self.folder, env=env(),
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+
+        def end():
+            if holder.poll() is None:
+                os.kill(holder.pid, signal.SIGCONT)
+                holder.kill()
+                holder.wait(10)
+        self.addCleanup(end)
+        self.assertEqual(holder.stdout.readline().strip(), "ready")
+        # Each "shown" comes with the holder's handles and memory in kB.
+        threading.Thread(target=lambda: [self.said.append(line.strip()) for line in holder.stdout],
+                         daemon=True).start()
+        return holder
+
+    def start(self):
+        """A start's hand-over in the folder: how it ended, and in how many milliseconds."""
+        out = subprocess.run(["wine", CHECK, "start"], cwd=self.folder, env=env(), timeout=60,
+                             capture_output=True, text=True).stdout.split()
+        return out[0], int(out[1])
+
+    def test_a_stopped_holder_lets_every_start_end_by_its_deadline_and_woken_shows_for_none(self):
+        holder = self.hold()
+        os.kill(holder.pid, signal.SIGSTOP)
+        for n in range(5):
+            with self.subTest(start=n):
+                said, ms = self.start()
+                self.assertEqual(said, "no-answer")
+                self.assertGreaterEqual(ms, 1950)
+                self.assertLessEqual(ms, 2400)
+        os.kill(holder.pid, signal.SIGCONT)
+        # Continued, it answers the next start; what it says by then shows what it did before.
+        said, ms = self.start()
+        self.assertEqual(said, "handed-over")
+        self.assertLessEqual(ms, 1000)
+        self.assertTrue(wait_until(lambda: self.said, 10), "the holder did not show its window")
+        time.sleep(1)
+        self.assertEqual(len(self.said), 1, "shown for starts that had given up")
+
+    def test_a_start_waiting_when_the_holder_wakes_is_answered(self):
+        holder = self.hold()
+        os.kill(holder.pid, signal.SIGSTOP)
+        threading.Timer(0.7, lambda: os.kill(holder.pid, signal.SIGCONT)).start()
+        said, ms = self.start()
+        self.assertEqual(said, "handed-over")
+        self.assertLessEqual(ms, 1800)
+        self.assertTrue(wait_until(lambda: len(self.said) == 1, 10))
+
+    def test_a_flood_of_requests_leaves_the_holder_flat_and_a_start_handed_over(self):
+        self.hold()
+        self.assertEqual(self.start()[0], "handed-over")
+        self.assertTrue(wait_until(lambda: self.said, 10))
+        before = int(self.said[0].split()[2])
+        # Ten thousand requests, each given up a millisecond after it was made.
+        out = subprocess.run(["wine", CHECK, "flood", "10000"], cwd=self.folder, env=env(),
+                             timeout=300, capture_output=True, text=True).stdout
+        self.assertGreater(int(out), 0, "no request was answered")
+        time.sleep(1)
+        count = len(self.said)
+        said, ms = self.start()
+        self.assertEqual(said, "handed-over")
+        self.assertLessEqual(ms, 1000)
+        self.assertTrue(wait_until(lambda: len(self.said) > count, 10))
+        # Wine counts no handles (GetProcessHandleCount says 0): the memory tells a leak.
+        after = int(self.said[-1].split()[2])
+        self.assertLessEqual(after - before, 1024, "kB grown")
+
+    def test_ten_starts_while_the_desktop_is_slow_leave_one_copy_that_answers(self):
+        # A process's first window waits for Wine's desktop process, for seconds at times while
+        # it starts again; here it is held still for four. Ten starts released then once left a
+        # holder whose channel came after every other start had given up, and nine boxes.
+        self.assertTrue(wait_until(desktop_processes, 30), "no Wine desktop process")
+        desktop = desktop_processes()
+        starts = [subprocess.Popen(["wine", CHECK, "copy"], cwd=self.folder, env=env(),
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                  for _ in range(4)]
-        self.addCleanup(lambda: [s.kill() for s in starts if s.poll() is None])
-        self.assertTrue(wait_until(lambda: sum(s.poll() is not None for s in starts) == 3, 60),
+                  for _ in range(10)]
+        self.addCleanup(lambda: [p.kill() for p in starts if p.poll() is None])
+        for pid in desktop:
+            os.kill(pid, signal.SIGSTOP)
+        try:
+            time.sleep(4)
+        finally:
+            for pid in desktop:
+                os.kill(pid, signal.SIGCONT)
+        self.assertTrue(wait_until(lambda: sum(p.poll() is not None for p in starts) == 9, 30),
                         "not all but one start ended")
-        self.assertEqual([s.returncode for s in starts if s.poll() is not None], [0, 0, 0])
-        p.proc = next(s for s in starts if s.poll() is None)
-        # The ended starts were answered: the survivor shows its window once it has started.
-        self.assertTrue(wait_until(p.visible, 20), "the requests of the other starts were lost")
-        self.assertTrue(wait_until(lambda: self.runs(p) >= 1, 10))
-        self.assertEqual(self.runs(p), 1)
-        self.assertEqual(p.probe_out("forms"), "1")
-        self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, 10))
+        self.assertEqual([p.returncode for p in starts if p.poll() is not None], [0] * 9)
+        self.assertEqual(len(self.channels()), 1)
+        said, _ = self.start()
+        self.assertEqual(said, "handed-over")
 
-    def test_a_copy_that_does_not_answer_is_reported_and_no_second_copy_starts(self):
-        p = self.marked()
-        p.start()
-        self.assertTrue(wait_until(lambda: self.runs(p) == 1, 20))
-        os.kill(p.proc.pid, signal.SIGSTOP)
-        self.addCleanup(lambda: p.running() and os.kill(p.proc.pid, signal.SIGCONT))
-        second = subprocess.Popen(["wine", p.exe_path], cwd=p.folder, env=env(),
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: second.poll() is None and second.kill())
-        text = wait_until(lambda: p.box_text("Vextorin"), 30)
-        self.assertEqual(text, "Vextorin is already running in this folder but does not answer.")
-        self.assertTrue(p.press("Vextorin", IDOK))
-        self.assertEqual(second.wait(10), 1)
-        os.kill(p.proc.pid, signal.SIGCONT)
-        self.assertEqual(self.runs(p), 1, "the second start ran the command")
-        self.assertEqual(p.probe_out("forms"), "1")
-        # The first copy goes on: it still answers a start.
-        self.assertEqual(self.start_again(p), 0)
-        self.assertTrue(wait_until(p.visible, 10))
+    def channels(self):
+        return subprocess.run(["wine", CHECK, "channels"], env=env(), capture_output=True,
+                              text=True, timeout=60).stdout.split()

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <optional>
 
@@ -15,23 +17,30 @@ namespace {
 using test::Form1Test;
 using ::testing::ElementsAre;
 
+// The hand-over's own clock, moved only by the fake's asks.
+InstanceService::Clock::time_point fakeNow;
+InstanceService::Clock::time_point FakeNow() { return fakeNow; }
+
 // The other copies of the folder, as a start sees them: each Claim and each ask answered in
-// turn, the last answer repeating.
+// turn, the last answer repeating. An ask that is not answered takes `pause` (nobody listens,
+// or the holder went away), or, with none, all the time left (a holder that never answers).
 class FakeInstance final : public InstanceService {
  public:
-  FakeInstance(std::deque<bool> claims, std::deque<bool> answers)
-      : claims_(std::move(claims)), answers_(std::move(answers)) {}
+  FakeInstance(std::deque<bool> claims, std::deque<bool> answers,
+               std::optional<std::chrono::milliseconds> pause = std::nullopt)
+      : claims_(std::move(claims)), answers_(std::move(answers)), pause_(pause) {}
 
   bool Claim() override { return Next(claims_); }
-  bool AskToShow(int waitMs) override {
+  bool AskToShow(Clock::time_point deadline) override {
     ++asks;
-    waitedMs += waitMs;
-    return Next(answers_);
+    EXPECT_LT(fakeNow, deadline) << "asked with no time left";
+    bool answer = Next(answers_);
+    if (!answer) fakeNow = pause_ ? std::min(deadline, fakeNow + *pause_) : deadline;
+    return answer;
   }
   void Listen(ShowRequests&) override {}
 
   int asks = 0;
-  int waitedMs = 0;
 
  private:
   static bool Next(std::deque<bool>& answers) {
@@ -40,11 +49,15 @@ class FakeInstance final : public InstanceService {
     return answer;
   }
   std::deque<bool> claims_, answers_;
+  std::optional<std::chrono::milliseconds> pause_;
 };
+
+using std::chrono::milliseconds;
 
 struct ClaimCase {
   const char* name;
   std::deque<bool> claims, answers;
+  std::optional<milliseconds> pause;
   FolderClaim expected;
   int asks;
   std::optional<int> exitCode;  // how the start ends; none when it runs
@@ -55,12 +68,16 @@ class Claiming : public ::testing::TestWithParam<ClaimCase> {};
 TEST_P(Claiming, RunsHandsOverOrSaysTheOtherCopyIsHung) {
   const ClaimCase& c = GetParam();
   test::FakePlatform fake;
-  FakeInstance instance(c.claims, c.answers);
-  FolderClaim claim = ClaimFolder(instance, fake);
+  FakeInstance instance(c.claims, c.answers, c.pause);
+  const auto start = fakeNow;
+  FolderClaim claim = ClaimFolder(instance, fake, &FakeNow);
   EXPECT_EQ(claim, c.expected);
   EXPECT_EQ(EndingCode(claim), c.exitCode);
   EXPECT_EQ(instance.asks, c.asks);
+  // However the asks went, the start is over by the one deadline.
+  EXPECT_LE(fakeNow - start, kHandOverTime);
   if (c.expected == FolderClaim::NoAnswer) {
+    EXPECT_EQ(fakeNow - start, kHandOverTime);
     ASSERT_EQ(fake.boxes.size(), 1u);
     EXPECT_EQ(fake.boxes[0].prompt,
               L"Vextorin is already running in this folder but does not answer.");
@@ -77,40 +94,48 @@ TEST_P(Claiming, RunsHandsOverOrSaysTheOtherCopyIsHung) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Claiming,
     ::testing::Values(
-        ClaimCase{"NoOtherCopy", {true}, {}, FolderClaim::Ours, 0, std::nullopt},
-        ClaimCase{"AnotherThatAnswers", {false}, {true}, FolderClaim::HandedOver, 1, 0},
-        ClaimCase{
-            "AnotherNotListeningYet", {false}, {false, false, true}, FolderClaim::HandedOver, 3, 0},
+        ClaimCase{"NoOtherCopy", {true}, {}, {}, FolderClaim::Ours, 0, std::nullopt},
+        ClaimCase{"AnotherThatAnswers", {false}, {true}, {}, FolderClaim::HandedOver, 1, 0},
+        ClaimCase{"AnotherNotListeningYet",
+                  {false},
+                  {false, false, true},
+                  milliseconds(50),
+                  FolderClaim::HandedOver,
+                  3,
+                  0},
         ClaimCase{"AnotherThatDiedWhileAsked",
                   {false, false, true},
                   {false},
+                  milliseconds(50),
                   FolderClaim::Ours,
                   2,
                   std::nullopt},
-        ClaimCase{"AnotherThatNeverAnswers",
+        // Asked again and again while the time lasts, then told, and never later than it.
+        ClaimCase{"AnotherNeverListening",
                   {false},
                   {false},
+                  milliseconds(300),
                   FolderClaim::NoAnswer,
-                  kHandOverAttempts,
-                  1}),
+                  7,
+                  1},
+        ClaimCase{"AnotherThatNeverAnswers", {false}, {false}, {}, FolderClaim::NoAnswer, 1, 1},
+        // The holder ended as the time ran out: its folder is this start's.
+        ClaimCase{"AnotherThatEndedAtTheDeadline",
+                  {false, true},
+                  {false},
+                  {},
+                  FolderClaim::Ours,
+                  1,
+                  std::nullopt}),
     [](const auto& c) { return std::string(c.param.name); });
 
-TEST(Claiming, AHungCopyIsGivenACoupleOfSecondsNoMore) {
-  test::FakePlatform fake;
-  FakeInstance instance({false}, {false});
-  ClaimFolder(instance, fake);
-  EXPECT_GE(instance.waitedMs, 1500);
-  EXPECT_LE(instance.waitedMs, 3000);
-}
-
-TEST(FolderKeys, SameNameSameKeyAndOneCharacterChangesIt) {
-  EXPECT_EQ(FolderKey(L"/home/ann/tools"), FolderKey(L"/home/ann/tools"));
-  EXPECT_EQ(FolderKey(L"/home/ann/tools").size(), 16u);
-  EXPECT_NE(FolderKey(L"/home/ann/tools"), FolderKey(L"/home/ann/tooLs"));
-  EXPECT_NE(FolderKey(L"/home/ann/tools"), FolderKey(L"/home/ann/tools/"));
-  // Beyond the first byte of a character too: these differ only above the low byte.
-  EXPECT_NE(FolderKey(L"\u0141"), FolderKey(L"\u0241"));
-  EXPECT_EQ(FolderKey(L"").find_first_not_of("0123456789abcdef"), std::string::npos);
+TEST(FolderKeys, TellVolumeAndFileApart) {
+  EXPECT_EQ(FolderKey(8, 1234), FolderKey(8, 1234));
+  EXPECT_EQ(FolderKey(0x10, 0xabc), "0000000000000010-0000000000000abc");
+  EXPECT_NE(FolderKey(8, 1234), FolderKey(9, 1234));
+  EXPECT_NE(FolderKey(8, 1234), FolderKey(8, 1235));
+  EXPECT_NE(FolderKey(1, 2), FolderKey(2, 1));
+  EXPECT_EQ(FolderKey(~0ull, ~0ull), "ffffffffffffffff-ffffffffffffffff");
 }
 
 // The running copy's side: a request shows the window as a click does.

@@ -3,7 +3,6 @@ running copy's window and ends, in trayer, with no tray at all, and from the des
 
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 
@@ -11,6 +10,7 @@ from . import harness
 from .desktop import Desktop
 from .harness import (FORM_TITLE, TEXT1, NativeTest, box_count, env, run, tray_icons, wait_until,
                      window_rect, xdotool)
+from ..one_copy_cases import OneCopyCases
 
 
 def marking(p, interval="15"):
@@ -25,18 +25,27 @@ def runs(p):
     return (p.read("marks") or b"").count(b"\n")
 
 
-def copies():
-    """The native programs running on this machine under the suite's runtime folder."""
+def folder_id(path):
+    st = os.stat(path)
+    return st.st_dev, st.st_ino
+
+
+def copies_in(*folders):
+    """The native programs running with one of these folders (by device and inode) as theirs."""
+    return copies_of(*map(folder_id, folders))
+
+
+def copies_of(*ids):
+    wanted = set(ids)
     found = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open("/proc/%s/cmdline" % pid, "rb") as f:
                 program = f.read().split(b"\0")[0]
-            with open("/proc/%s/environ" % pid, "rb") as f:
-                ours = ("XDG_RUNTIME_DIR=" + harness.RUNTIME).encode() in f.read().split(b"\0")
+            here = folder_id("/proc/%s/cwd" % pid)
         except OSError:
             continue
-        if ours and os.path.basename(program) == b"vextorin":
+        if os.path.basename(program) == b"vextorin" and here in wanted:
             found.append(int(pid))
     return found
 
@@ -47,97 +56,43 @@ def start(program, folder, e, *args):
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
 
 
-class OneCopyTest(NativeTest):
-    def start_again(self, p, folder=None):
-        """Another start in p's folder, as a menu entry makes it: its exit code."""
-        return start(p.exe_path, folder or p.folder, env())
+class OneCopyTest(OneCopyCases, NativeTest):
+    SIMULTANEOUS = 10
+    START_SECONDS = 1.0
 
-    def has_keys(self, p):
-        return run("xdotool", "getwindowfocus").stdout.strip() == p.window_id()
+    def marked(self):
+        return marking(self.program())
 
-    def test_a_second_start_shows_the_running_copys_window_and_ends(self):
-        p = marking(self.program())
-        p.start()
-        self.assertTrue(wait_until(lambda: runs(p) == 1, 10), "the command did not run")
-        saved = p.read()
-        self.assertFalse(p.visible())
+    def runs(self, p):
+        return runs(p)
 
-        self.assertEqual(self.start_again(p), 0)
-        self.assertTrue(wait_until(p.visible, 10), "the running copy did not show its window")
-        self.assertTrue(wait_until(lambda: self.has_keys(p), 5), "the window has no keyboard")
+    def launch(self, p, folder=None):
+        return subprocess.Popen([p.exe_path], cwd=folder or p.folder, env=env(),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def copies(self, *ps):
+        return len(copies_in(*(p.folder for p in ps)))
+
+    def icons(self):
+        return tray_icons()
+
+    def shown(self, p):
+        return p.visible()
+
+    def check_shown(self, p):
+        self.assertTrue(wait_until(lambda: run("xdotool", "getwindowfocus").stdout.strip() ==
+                                   p.window_id(), 5), "the window has no keyboard")
         p.assert_field_holds("sh -c 'echo >> \"$0\"' '%s'" % p.marks)
         left, top, w, h = p.rect()
         self.assertLessEqual(abs(left + w / 2 - 512), 1)
         self.assertLessEqual(abs(top + h / 2 - 384), 1)
-        self.assertEqual(copies(), [p.proc.pid])
-        self.assertEqual(len(tray_icons()), 1)
-        self.assertEqual(runs(p), 1, "the second start ran the command")
-        self.assertEqual(p.read(), saved)
 
-        # Shown already, or reached through a link: the start still ends in the one copy.
-        link = p.folder + ".link"
-        os.symlink(p.folder, link)
-        self.addCleanup(os.remove, link)
-        for folder in (p.folder, link):
-            with self.subTest(folder=folder):
-                self.assertEqual(self.start_again(p, folder=folder), 0)
-                self.assertTrue(p.visible())
-                self.assertEqual(copies(), [p.proc.pid])
+    def box_shown(self):
+        return box_count("Vextorin") == 1
 
-    def test_copies_in_two_folders_run_side_by_side(self):
-        a, b = marking(self.program()), marking(self.program())
-        a.start()
-        b.start()
-        self.assertTrue(wait_until(lambda: runs(a) == 1 and runs(b) == 1, 10))
-        self.assertEqual(sorted(copies()), sorted([a.proc.pid, b.proc.pid]))
-        self.assertEqual(len(tray_icons()), 2)
-
-    def test_a_killed_copy_leaves_its_folder_to_the_next_start(self):
-        p = marking(self.program())
-        p.start()
-        self.assertTrue(wait_until(lambda: runs(p) == 1, 10))
-        p.proc.kill()
-        p.proc.wait(10)
-        p.start()
-        self.assertTrue(wait_until(lambda: runs(p) == 2, 10), "the next start did not run")
-        self.assertEqual(copies(), [p.proc.pid])
-
-    def test_starts_at_the_same_moment_leave_one_copy_and_one_run(self):
-        p = marking(self.program())
-        starts = [subprocess.Popen([p.exe_path], cwd=p.folder, env=env(),
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                  for _ in range(6)]
-        self.addCleanup(lambda: [s.kill() for s in starts if s.poll() is None])
-        self.assertTrue(wait_until(lambda: sum(s.poll() is not None for s in starts) == 5, 20),
-                        "not all but one start ended")
-        self.assertEqual([s.returncode for s in starts if s.poll() is not None], [0] * 5)
-        p.proc = next(s for s in starts if s.poll() is None)
-        # The ended starts were answered: the survivor shows its window once it has started.
-        self.assertTrue(wait_until(p.visible, 10), "the requests of the other starts were lost")
-        self.assertTrue(wait_until(lambda: runs(p) >= 1, 10))
-        self.assertEqual(runs(p), 1)
-        self.assertEqual(copies(), [p.proc.pid])
-        self.assertEqual(len(tray_icons()), 1)
-
-    def test_a_copy_that_does_not_answer_is_reported_and_no_second_copy_starts(self):
-        p = marking(self.program())
-        p.start()
-        self.assertTrue(wait_until(lambda: runs(p) == 1, 10))
-        os.kill(p.proc.pid, signal.SIGSTOP)
-        self.addCleanup(lambda: p.running() and os.kill(p.proc.pid, signal.SIGCONT))
-        second = subprocess.Popen([p.exe_path], cwd=p.folder, env=env(),
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: second.poll() is None and second.kill())
-        self.assertTrue(wait_until(lambda: box_count("Vextorin") == 1, 10), "no box")
+    def close_box(self):
         harness.screenshot("native-no-answer-box")
         xdotool("key", "Return")
-        self.assertEqual(second.wait(10), 1)
-        os.kill(p.proc.pid, signal.SIGCONT)
-        self.assertEqual(runs(p), 1, "the second start ran the command")
-        self.assertEqual(copies(), [p.proc.pid])
-        # The first copy goes on: it answers the next start.
-        self.assertEqual(self.start_again(p), 0)
-        self.assertTrue(wait_until(p.visible, 10))
 
     def test_from_the_desktop_two_starts_reach_one_copy_in_the_xdg_folder(self):
         home = tempfile.mkdtemp(prefix="vextorin-desktop-")
@@ -159,7 +114,7 @@ class OneCopyTest(NativeTest):
         self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, 10))
         self.assertEqual(start(first.args[0], there, e, "--from-desktop"), 0)
         self.assertTrue(wait_until(lambda: window_rect(FORM_TITLE), 10), "no window shown")
-        self.assertEqual(copies(), [first.pid])
+        self.assertEqual(copies_in(config + "/vextorin"), [first.pid])
         self.assertEqual(os.listdir(there), [])
 
 
@@ -191,3 +146,172 @@ class NoTrayTest(NativeTest):
         d.screenshot("native-no-tray-second-start")
         self.assertEqual(runs(p), 1)
         self.assertTrue(p.running())
+
+
+class Folder:
+    """A settings folder reached step by step from `base`, so that its path may be longer than
+    the system lets one path be."""
+
+    def __init__(self, base, parts=()):
+        self.base, self.parts = base, list(parts)
+
+    def fd(self):
+        fd = os.open(self.base, os.O_RDONLY | os.O_DIRECTORY)
+        for part in self.parts:
+            inner = os.open(part, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+            os.close(fd)
+            fd = inner
+        return fd
+
+    def make(self):
+        os.makedirs(self.base, exist_ok=True)
+        fd = os.open(self.base, os.O_RDONLY | os.O_DIRECTORY)
+        for part in self.parts:
+            try:
+                os.mkdir(part, dir_fd=fd)
+            except FileExistsError:
+                pass
+            inner = os.open(part, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+            os.close(fd)
+            fd = inner
+        os.close(fd)
+        return self
+
+    def write(self, name, data):
+        fd = self.fd()
+        try:
+            out = os.open(name, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644, dir_fd=fd)
+            os.write(out, data)
+            os.close(out)
+        finally:
+            os.close(fd)
+
+    def runs(self):
+        fd = self.fd()
+        try:
+            marks = os.open("marks", os.O_RDONLY, dir_fd=fd)
+            data = os.read(marks, 1 << 16)
+            os.close(marks)
+            return data.count(b"\n")
+        except OSError:
+            return 0
+        finally:
+            os.close(fd)
+
+    def id(self):
+        fd = self.fd()
+        try:
+            st = os.fstat(fd)
+            return st.st_dev, st.st_ino
+        finally:
+            os.close(fd)
+
+    def mark(self):
+        """A command that adds a line to `marks` in the folder it runs in: one line a run."""
+        self.write("vextorin.cfg", b"sh -c 'echo >> marks'\n15\n")
+        return self
+
+    def start(self, e):
+        return subprocess.Popen([os.path.join(harness.BUILD, "vextorin")], cwd=self.base, env=e,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                preexec_fn=lambda: [os.chdir(p) for p in self.parts])
+
+    def copies(self):
+        return copies_of(self.id())
+
+
+# Deep enough that the path is over 4,096 bytes: the limit of a path the system takes whole.
+DEEP = ["d" * 250] * 17
+
+
+class FolderCasesTest(NativeTest):
+    """Which folders are one folder, and the claim wherever the user's session puts it."""
+
+    def setUp(self):
+        super().setUp()
+        self.top = tempfile.mkdtemp(prefix="vextorin-folders-")
+        self.addCleanup(shutil.rmtree, self.top, True)
+        self.home = os.path.join(self.top, "home")
+        os.mkdir(self.home)
+
+    def no_runtime(self):
+        e = env(HOME=self.home)
+        del e["XDG_RUNTIME_DIR"]
+        return e
+
+    def others_runtime(self):
+        runtime = os.path.join(self.top, "runtime-of-nobody")
+        os.mkdir(runtime, 0o700)
+        os.chown(runtime, 65534, 65534)
+        return env(HOME=self.home, XDG_RUNTIME_DIR=runtime)
+
+    def long_runtime(self):
+        runtime = os.path.join(self.top, "r" * 200)
+        os.mkdir(runtime, 0o700)
+        return env(HOME=self.home, XDG_RUNTIME_DIR=runtime)
+
+    def bind(self, folder):
+        seen = os.path.join(self.here, "bound")
+        os.mkdir(seen)
+        if subprocess.run(["mount", "--bind", folder.base, seen], stderr=subprocess.DEVNULL).returncode:
+            self.skipTest("bind mounts need root")
+        self.addCleanup(subprocess.run, ["umount", "-l", seen])
+        return Folder(seen)
+
+    def remake(self, folder):
+        shutil.rmtree(folder.base)
+        return folder.make().mark()
+
+    CASES = [
+        # name, env, the first folder, the second (from the first), one copy between them
+        ("no runtime folder", no_runtime, lambda t: Folder(t.here + "/a"), lambda t, f: f, True),
+        ("a runtime folder of another user", others_runtime, lambda t: Folder(t.here + "/a"),
+         lambda t, f: f, True),
+        ("a runtime folder over 108 bytes long", long_runtime, lambda t: Folder(t.here + "/a"),
+         lambda t, f: f, True),
+        ("a bind mount of the folder", lambda t: env(), lambda t: Folder(t.here + "/a"),
+         lambda t, f: t.bind(f), True),
+        ("a folder deleted and made again", lambda t: env(), lambda t: Folder(t.here + "/a"),
+         lambda t, f: t.remake(f), False),
+        ("a path over 4,096 bytes", lambda t: env(), lambda t: Folder(t.here, DEEP + ["a"]),
+         lambda t, f: f, True),
+        ("two paths over 4,096 bytes", lambda t: env(), lambda t: Folder(t.here, DEEP + ["a"]),
+         lambda t, f: Folder(t.here, DEEP + ["b"]).make().mark(), False),
+    ]
+
+    def test_folder_cases(self):
+        for name, make_env, first_of, second_of, one in self.CASES:
+            with self.subTest(name):
+                self.here = tempfile.mkdtemp(dir=self.top)
+                self.check(make_env(self), first_of(self).make().mark(), second_of, one)
+                if "runtime folder" in name and "108" not in name:
+                    # Claimed where the user's own files are: the cache folder, made private.
+                    cache = os.path.join(self.home, ".cache", "vextorin")
+                    self.assertEqual(os.stat(cache).st_mode & 0o777, 0o700)
+                    self.assertTrue([n for n in os.listdir(cache) if n.endswith(".lock")])
+
+    def check(self, e, first, second_of, one):
+        s1 = first.start(e)
+        self.addCleanup(lambda: s1.poll() is None and (s1.kill(), s1.wait()))
+        try:
+            self.assertTrue(wait_until(lambda: first.runs() == 1, 10), "the first did not run")
+            second = second_of(self, first)
+            s2 = second.start(e)
+            self.addCleanup(lambda: s2.poll() is None and (s2.kill(), s2.wait()))
+            if one:
+                self.assertEqual(s2.wait(10), 0, "the second start did not hand over")
+                self.assertTrue(wait_until(lambda: window_rect(FORM_TITLE), 10),
+                                "the running copy did not show its window")
+                self.assertEqual(first.runs(), 1)
+                self.assertEqual(second.copies(), [s1.pid])
+            else:
+                self.assertTrue(wait_until(lambda: second.runs() == 1, 10),
+                                "the second folder's command did not run")
+                self.assertIsNone(s2.poll())
+            self.assertIsNone(s1.poll(), "the first copy ended")
+        finally:
+            for s in (s1, locals().get("s2")):
+                if s is not None and s.poll() is None:
+                    s.kill()
+                    s.wait()
+            wait_until(lambda: not window_rect(FORM_TITLE), 5)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -197,30 +198,27 @@ class ShowRequests {
 // its start over to the copy that holds it. The system drops a claim when its process ends.
 class InstanceService {
  public:
+  using Clock = std::chrono::steady_clock;
   virtual ~InstanceService() = default;
-  // Makes this process the folder's one copy until it ends; false while another holds it.
+  // Makes this process the folder's one copy until it ends; false only while another holds it.
   virtual bool Claim() = 0;
-  // Asks the copy that holds the folder to show its settings window and waits at most `waitMs`
-  // for its answer; with no copy listening yet, it waits that long and says no.
-  virtual bool AskToShow(int waitMs) = 0;
-  // The holder's side: from now on each request reaches `requests`.
+  // Asks the copy that holds the folder to show its settings window; true once it answers.
+  // Returns by `deadline` at the latest, and early, after a short pause, when nobody listens
+  // or the holder has gone, so that the claim can be tried again.
+  virtual bool AskToShow(Clock::time_point deadline) = 0;
+  // The holder's side: from now on each request reaches `requests`. A copy that cannot be
+  // reached gives its claim up rather than keep every later start waiting on it.
   virtual void Listen(ShowRequests& requests) = 0;
 };
 
-// The name a settings folder's claim and channel go by: FNV-1a of the folder's name as the
-// system resolves and compares it, in hexadecimal.
-inline std::string FolderKey(std::wstring_view folder) {
-  uint64_t hash = 14695981039346656037ull;
-  for (wchar_t c : folder) {
-    uint32_t code = static_cast<uint32_t>(c);
-    for (int shift = 0; shift < 32; shift += 8) {
-      hash ^= (code >> shift) & 0xFF;
-      hash *= 1099511628211ull;
-    }
+// The name a settings folder's claim and channel go by: the folder itself as the system
+// tells it apart (its volume and its number there), whatever path reached it.
+inline std::string FolderKey(uint64_t volume, uint64_t file) {
+  std::string key(33, '-');
+  for (int i = 15; i >= 0; --i, volume >>= 4, file >>= 4) {
+    key[static_cast<size_t>(i)] = "0123456789abcdef"[volume & 0xF];
+    key[static_cast<size_t>(17 + i)] = "0123456789abcdef"[file & 0xF];
   }
-  std::string key(16, '0');
-  for (int i = 15; i >= 0; --i, hash >>= 4)
-    key[static_cast<size_t>(i)] = "0123456789abcdef"[hash & 0xF];
   return key;
 }
 

@@ -4,15 +4,16 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
-#include <QThread>
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace vx::qt {
 
@@ -20,14 +21,10 @@ namespace {
 
 // The answer to a request: the copy's event loop is alive and the window is on its way.
 constexpr char kShowing = '!';
-
-bool FillAddress(const std::string& path, sockaddr_un& address) {
-  std::memset(&address, 0, sizeof address);
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
+// How long a start waits before it looks again when nobody listens or the holder went away.
+constexpr std::chrono::milliseconds kPause{50};
+// A flood of connections is answered a batch at a time, so the window stays alive meanwhile.
+constexpr int kBatch = 256;
 
 bool SameUser(int socket) {
   ucred peer{};
@@ -35,72 +32,169 @@ bool SameUser(int socket) {
   return getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
 }
 
+// A folder no one else may enter: ours, a folder, nothing for group or others.
+int OpenPrivate(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != getuid() || (st.st_mode & 077) != 0)) {
+    ::close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
+int MakePrivate(const std::string& path) {
+  ::mkdir(path.c_str(), 0700);
+  return OpenPrivate(path);
+}
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value && value[0] == '/' ? value : "";
+}
+
+// The first of the runtime folder, $XDG_CACHE_HOME/vextorin (or ~/.cache/vextorin) and
+// /tmp/vextorin-<uid> that is the user's alone. A start where one of them is missing, or made
+// by another user, still claims in the next.
+int OpenPlace(std::string& path) {
+  std::string cache = Env("XDG_CACHE_HOME");
+  if (cache.empty() && !Env("HOME").empty()) cache = Env("HOME") + "/.cache";
+  const std::string candidates[] = {
+      Env("XDG_RUNTIME_DIR"),
+      cache.empty() ? "" : cache + "/vextorin",
+      "/tmp/vextorin-" + std::to_string(getuid()),
+  };
+  for (size_t i = 0; i < std::size(candidates); ++i) {
+    if (candidates[i].empty()) continue;
+    if (i == 1) ::mkdir(cache.c_str(), 0700);
+    int fd = i == 0 ? OpenPrivate(candidates[i]) : MakePrivate(candidates[i]);
+    if (fd >= 0) {
+      path = candidates[i];
+      return fd;
+    }
+  }
+  return -1;
+}
+
+int RemainingMs(InstanceService::Clock::time_point deadline) {
+  auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - InstanceService::Clock::now());
+  return static_cast<int>(std::clamp<long long>(left.count(), 0, 60000));
+}
+
+bool Pause(InstanceService::Clock::time_point deadline) {
+  std::this_thread::sleep_for(std::min<InstanceService::Clock::duration>(
+      kPause, std::max<InstanceService::Clock::duration>(deadline - InstanceService::Clock::now(),
+                                                         InstanceService::Clock::duration(0))));
+  return false;
+}
+
 }  // namespace
 
 InstanceQt::InstanceQt() {
-  // Qt makes the folder when the session has none, and refuses one that is not the user's
-  // own with 0700.
-  QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (runtime.isEmpty()) return;
-  QString folder = QFileInfo(QDir::currentPath()).canonicalFilePath();
-  if (folder.isEmpty()) folder = QDir::currentPath();
-  std::string base =
-      QFile::encodeName(runtime).toStdString() + "/vextorin-" + FolderKey(folder.toStdWString());
-  lockPath_ = base + ".lock";
-  socketPath_ = base + ".socket";
+  folder_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat st {};
+  if (folder_ >= 0 && ::fstat(folder_, &st) == 0)
+    key_ = FolderKey(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+  if (!key_.empty()) place_ = OpenPlace(placePath_);
+  if (place_ < 0)
+    std::fprintf(stderr, "vextorin: no private folder to claim this folder in; running anyway\n");
 }
 
 InstanceQt::~InstanceQt() {
   notifier_.reset();
   if (listener_ >= 0) {
-    ::unlink(socketPath_.c_str());
+    ::unlinkat(place_, ("vextorin-" + key_ + ".socket").c_str(), 0);
     ::close(listener_);
   }
-  if (lock_ >= 0) ::close(lock_);
+  for (int fd : {lock_, place_, folder_})
+    if (fd >= 0) ::close(fd);
+}
+
+// The socket's name by its full path where that fits in an address, else through this
+// process's handle on the folder, so that a folder of any length works.
+std::string InstanceQt::SocketAddress() const {
+  std::string name = "vextorin-" + key_ + ".socket";
+  std::string full = placePath_ + "/" + name;
+  if (full.size() < sizeof(sockaddr_un::sun_path)) return full;
+  return "/proc/self/fd/" + std::to_string(place_) + "/" + name;
 }
 
 bool InstanceQt::Claim() {
-  if (lock_ >= 0 || lockPath_.empty()) return true;
-  int fd = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_ >= 0 || place_ < 0) return true;
+  int fd = ::openat(place_, ("vextorin-" + key_ + ".lock").c_str(),
+                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   // No lock to be had: run, as a copy did before there were claims.
   if (fd < 0) return true;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  int result;
+  do result = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    int error = errno;  // before close, which may set its own
     ::close(fd);
-    return errno != EWOULDBLOCK;
+    return error != EWOULDBLOCK;
   }
   lock_ = fd;
   return true;
 }
 
-bool InstanceQt::AskToShow(int waitMs) {
-  sockaddr_un address;
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  bool answered = false;
-  if (fd >= 0 && FillAddress(socketPath_, address) &&
-      ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && SameUser(fd)) {
+bool InstanceQt::AskToShow(Clock::time_point deadline) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string path = SocketAddress();
+  if (place_ < 0 || path.size() >= sizeof address.sun_path) return Pause(deadline);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return Pause(deadline);
+  // A unix socket connects at once or not at all: a full queue (a holder that has stopped
+  // taking requests) says EAGAIN rather than keep this start waiting.
+  bool answered = false,
+       connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                   SameUser(fd);
+  if (connected) {
     pollfd wait{fd, POLLIN, 0};
+    int ready;
+    do ready = ::poll(&wait, 1, RemainingMs(deadline));
+    while (ready < 0 && errno == EINTR);
     char answer = 0;
-    answered = ::poll(&wait, 1, waitMs) == 1 && ::read(fd, &answer, 1) == 1 && answer == kShowing;
-  } else {
-    // Nobody listens yet (the copy is starting, or has just died): give it the time.
-    QThread::msleep(static_cast<unsigned long>(waitMs));
+    answered = ready == 1 && ::read(fd, &answer, 1) == 1 && answer == kShowing;
   }
-  if (fd >= 0) ::close(fd);
-  return answered;
+  // Closed, the request tells the holder this start has given up on it.
+  ::close(fd);
+  // Nobody listens, or the holder went away: the caller looks at the claim again shortly.
+  return answered || Pause(deadline);
 }
 
 void InstanceQt::Listen(ShowRequests& requests) {
   requests_ = &requests;
   if (listener_ >= 0 || lock_ < 0) return;
-  sockaddr_un address;
-  if (!FillAddress(socketPath_, address)) return;
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return;
-  // Whatever stands under the name was left by a copy that died: ours is the lock now.
-  ::unlink(socketPath_.c_str());
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd, 16) != 0) {
-    ::close(fd);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string path = SocketAddress();
+  std::string name = "vextorin-" + key_ + ".socket";
+  int fd = -1;
+  if (path.size() < sizeof address.sun_path) {
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  }
+  if (fd >= 0) {
+    // Whatever stands under the name was left by a copy that died: ours is the lock now.
+    ::unlinkat(place_, name.c_str(), 0);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0) {
+      int error = errno;
+      ::close(fd);
+      fd = -1;
+      errno = error;
+    }
+  }
+  if (fd < 0) {
+    // A copy no later start can reach would keep every one of them waiting for nothing: it
+    // gives the folder up, and the next start runs as a copy did before there were claims.
+    std::fprintf(stderr, "vextorin: later starts cannot reach this copy (%s)\n",
+                 std::strerror(errno));
+    ::close(lock_);
+    lock_ = -1;
     return;
   }
   listener_ = fd;
@@ -110,13 +204,16 @@ void InstanceQt::Listen(ShowRequests& requests) {
 
 void InstanceQt::Answer() {
   bool asked = false;
-  for (;;) {
+  for (int i = 0; i < kBatch; ++i) {
     int peer = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (peer < 0) break;
-    // The connection is the whole request; nothing is read from it.
-    if (SameUser(peer)) {
+    // The connection is the whole request; nothing is read from it. One already closed is a
+    // start that gave up waiting (this copy was stopped or busy): it is not shown for.
+    char none;
+    bool waiting = ::recv(peer, &none, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
+    if (waiting && SameUser(peer)) {
       asked = true;
-      (void)::send(peer, &kShowing, 1, MSG_NOSIGNAL);
+      (void)::send(peer, &kShowing, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     ::close(peer);
   }

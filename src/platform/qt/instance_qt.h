@@ -8,9 +8,9 @@
 
 namespace vx::qt {
 
-// The folder's claim is an flock on a file named from the folder, and the channel a socket
-// beside it, both in the user's runtime folder, which no other user can enter. The kernel
-// drops the lock with the process.
+// The folder's claim is an flock on a file named from the folder's device and inode, and the
+// channel a socket beside it, both in a folder that is the user's alone: the runtime folder, or
+// else a private one under the user's cache or /tmp. The kernel drops the lock with the process.
 class InstanceQt final : public InstanceService {
  public:
   InstanceQt();
@@ -19,13 +19,19 @@ class InstanceQt final : public InstanceService {
   ~InstanceQt() override;
 
   bool Claim() override;
-  bool AskToShow(int waitMs) override;
+  bool AskToShow(Clock::time_point deadline) override;
   void Listen(ShowRequests& requests) override;
+
+  // The key of the current folder, as the claim names it; empty when it cannot be told.
+  const std::string& key() const { return key_; }
 
  private:
   void Answer();
+  std::string SocketAddress() const;
 
-  std::string lockPath_, socketPath_;  // empty: no runtime folder, no claims
+  int folder_ = -1;  // held while this copy lives, so that no new folder is given its number
+  int place_ = -1;   // the user's own folder the claim and channel live in; -1: no claims
+  std::string placePath_, key_;
   int lock_ = -1;
   int listener_ = -1;
   std::unique_ptr<QSocketNotifier> notifier_;

@@ -9,8 +9,9 @@
 
 namespace vx::win {
 
-// The folder's claim is a mutex in the session's own namespace, named from the folder; the
-// channel is a message-only window of that name. Both go with the process that holds them.
+// The folder's claim is a mutex in the session's own namespace, named from the folder's volume
+// and file number; the channel is a message-only window of that name. Both go with the process
+// that holds them.
 class InstanceWin final : public InstanceService, public BaseWindow<InstanceWin> {
  public:
   explicit InstanceWin(HINSTANCE instance);
@@ -19,15 +20,17 @@ class InstanceWin final : public InstanceService, public BaseWindow<InstanceWin>
   ~InstanceWin() override;
 
   bool Claim() override;
-  bool AskToShow(int waitMs) override;
+  bool AskToShow(Clock::time_point deadline) override;
   void Listen(ShowRequests& requests) override;
 
  private:
   friend class BaseWindow<InstanceWin>;
   LRESULT Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  void MakeChannel(const wchar_t* name);
 
   HINSTANCE instance_;
   std::wstring key_;
+  HANDLE folder_ = INVALID_HANDLE_VALUE;
   HANDLE claim_ = nullptr;
   ShowRequests* requests_ = nullptr;
 };
