@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -18,6 +19,10 @@ struct TextSpan {
 
 namespace text_spans_detail {
 
+inline char16_t UnitAt(std::u16string_view text, int i) {
+  return text[static_cast<std::size_t>(i)];
+}
+
 // Letters and digits of any script join into words; marks and joiners stay with theirs.
 inline bool IsWordUnit(char16_t c) {
   if (c >= u'0' && c <= u'9') return true;
@@ -34,7 +39,11 @@ inline bool IsSpace(char16_t c) {
 // or one other sign, or the spaces at the very start.
 inline TextSpan WordAround(std::u16string_view text, int at) {
   const int n = static_cast<int>(text.size());
-  auto kind = [&](int i) { return IsSpace(text[i]) ? 0 : IsWordUnit(text[i]) ? 1 : 2; };
+  auto kind = [&](int i) {
+    return IsSpace(text_spans_detail::UnitAt(text, i))      ? 0
+           : IsWordUnit(text_spans_detail::UnitAt(text, i)) ? 1
+                                                            : 2;
+  };
   int start = at;
   // Spaces belong to the word before them.
   while (start > 0 && kind(start) == 0) --start;
@@ -66,12 +75,16 @@ inline TextSpan SpanAt(std::u16string_view text, int offset, TextUnit unit) {
     case TextUnit::Character: {
       if (offset == n) return {n, n};
       // A character outside the basic plane is two units and one character.
-      if (text[offset] >= 0xDC00 && text[offset] <= 0xDFFF && offset > 0 &&
-          text[offset - 1] >= 0xD800 && text[offset - 1] <= 0xDBFF)
+      if (text_spans_detail::UnitAt(text, offset) >= 0xDC00 &&
+          text_spans_detail::UnitAt(text, offset) <= 0xDFFF && offset > 0 &&
+          text_spans_detail::UnitAt(text, offset - 1) >= 0xD800 &&
+          text_spans_detail::UnitAt(text, offset - 1) <= 0xDBFF)
         --offset;
       int end = offset + 1;
-      if (text[offset] >= 0xD800 && text[offset] <= 0xDBFF && end < n && text[end] >= 0xDC00 &&
-          text[end] <= 0xDFFF)
+      if (text_spans_detail::UnitAt(text, offset) >= 0xD800 &&
+          text_spans_detail::UnitAt(text, offset) <= 0xDBFF && end < n &&
+          text_spans_detail::UnitAt(text, end) >= 0xDC00 &&
+          text_spans_detail::UnitAt(text, end) <= 0xDFFF)
         ++end;
       return {offset, end};
     }
