@@ -7,6 +7,9 @@ import harness
 import xsession
 
 if __name__ == "__main__":
-    pattern = sys.argv[1] if len(sys.argv) > 1 else "test_*.py"
+    # A pattern of file names (every test_*.py by default), or tests by name: module.Class.test.
+    args = sys.argv[1:]
+    names = [a for a in args if "." in a and not a.endswith(".py")]
+    pattern = next((a for a in args if a not in names), "test_*.py")
     sys.exit(xsession.run_suite("e2e", os.path.dirname(os.path.abspath(__file__)), harness.Display,
-                                pattern))
+                                pattern, names))

@@ -281,9 +281,13 @@ class SuiteTest(unittest.TestCase):
         return p
 
 
-def run_suite(label, folder, display, pattern):
-    """Runs the tests in folder and closes with one 'label: N passed, N failed' line."""
-    suite = unittest.defaultTestLoader.discover(folder, pattern=pattern)
+def run_suite(label, folder, display, pattern, names=()):
+    """Runs the tests in folder (those named, as module.Class.test, when any are) and closes
+    with one 'label: N passed, N failed' line."""
+    if names:
+        suite = unittest.defaultTestLoader.loadTestsFromNames(names)
+    else:
+        suite = unittest.defaultTestLoader.discover(folder, pattern=pattern)
     try:
         result = unittest.TextTestRunner(verbosity=2).run(suite)
     finally:

@@ -12,7 +12,11 @@ elif [ -n "${1:-}" ]; then
   exit 2
 fi
 
-bash "$ROOT/scripts/setup.sh"
+if $native; then
+  bash "$ROOT/scripts/setup.sh" run-native
+else
+  bash "$ROOT/scripts/setup.sh" run
+fi
 if $native; then
   build_native
 else

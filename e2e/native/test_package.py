@@ -185,6 +185,24 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(tags, [], r.stdout)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
 
+    def test_hardening_check_finds_every_protection_debian_asks_for(self):
+        r = run("hardening-check", os.path.join(self.tree, "usr/bin/vextorin"))
+        # A line per protection: "yes", "no", or "unknown, <why>" for one the program has no
+        # use for (fortified calls where it makes none).
+        found = dict(line.strip().split(": ", 1) for line in r.stdout.splitlines()[1:]
+                     if ": " in line)
+        self.assertEqual([name for name, said in found.items() if said.startswith("no")], [],
+                         r.stdout)
+        wanted = ["Position Independent Executable", "Stack protected", "Read-only relocations",
+                  "Immediate binding", "Stack clash protection"]
+        # Control-flow protection (CET) is x86's.
+        if run("dpkg", "--print-architecture").stdout.strip() in ("amd64", "i386"):
+            wanted.append("Control flow integrity")
+        for name in wanted:
+            with self.subTest(name):
+                self.assertTrue(found.get(name, "").startswith("yes"), r.stdout)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+
     def test_menu_entry_and_metadata_validate(self):
         desktop = os.path.join(self.tree, "usr/share/applications/%s.desktop" % DESKTOP_ID)
         r = run("desktop-file-validate", desktop)
