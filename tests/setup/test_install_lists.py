@@ -196,16 +196,18 @@ def owner_of(path, owned):
 
 
 def touched(log):
-    """The paths a traced run executed or opened."""
-    paths = set()
-    pattern = re.compile(r'(?:execve\("|open(?:at)?\((?:AT_FDCWD|\d+), ")([^"]+)"')
+    """What a traced run used: {"run": programs executed, "open": files opened}."""
+    used = {"run": set(), "open": set()}
+    pattern = re.compile(r'(execve)\("([^"]+)"|open(?:at)?\((?:AT_FDCWD|\d+), "([^"]+)"')
     for name in glob.glob(log + "*"):
         with open(name, errors="replace") as f:
             for line in f:
                 m = pattern.search(line)
-                if m and m.group(1).startswith("/"):
-                    paths.add(m.group(1))
-    return paths
+                if m:
+                    path = m.group(2) or m.group(3)
+                    if path.startswith("/") and not os.path.isdir(path):
+                        used["run" if m.group(1) else "open"].add(path)
+    return used
 
 
 def copy_of_source(folder):
@@ -269,36 +271,46 @@ class TracedRunTest(unittest.TestCase):
             if os.path.isdir(prefix):
                 subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=prefix),
                                stderr=subprocess.DEVNULL)
-        paths = touched(log)
+        used = touched(log)
         keep = os.environ.get("VEXTORIN_TRACE_PATHS")
         if keep:  # to look at after a failure
-            with open(os.path.join(keep, "-".join(("run",) + args) + ".txt"), "w") as f:
-                f.write("\n".join(sorted(paths)) + "\n")
-        return paths
+            for kind, paths in used.items():
+                with open(os.path.join(keep, "-".join(("run",) + args + (kind,)) + ".txt"),
+                          "w") as f:
+                    f.write("\n".join(sorted(paths)) + "\n")
+        return used
 
-    def check(self, variant, paths):
+    def check(self, variant, used):
         uses = fixture()[variant]
         owned = owners()
         base, brought, summary = new_machine_install(uses, tempfile.mkdtemp(prefix="vextorin-apt-"))
-        used = {owner_of(p, owned) for p in paths} - {None}
-        print("%s: %d packages of files used; a new machine gets %d packages for it (%s)"
-              % (variant, len(used), len(brought), summary), file=sys.stderr)
-        # Found by scanning a folder, not asked for by name: fonts fontconfig lists, Python's
-        # .pth files, Qt's plugins. A new machine without them runs the job all the same.
-        scanned = re.compile(r"^/usr/share/fonts/|^/usr/lib/python3/dist-packages/[^/]+\.pth$|"
-                             r"/qt6/plugins/")
+        packages = {owner_of(p, owned) for paths in used.values() for p in paths} - {None}
+        print("%s: files of %d packages used; a new machine gets %d packages for it (%s)"
+              % (variant, len(packages), len(brought), summary), file=sys.stderr)
+        # What the job asks for by name: the programs it runs, the headers and CMake packages
+        # its build names. (Files found by looking through a folder, as the linker's plugins,
+        # pkg-config's .pc files or fontconfig's faces are, are used when there and skipped
+        # when not.) Two programs are taken when there: git, for the commit's time (a clone
+        # has it; an archive says it took the CHANGELOG's), and pkg-config, which CMake's Qt
+        # package asks when it finds one.
+        named = used["run"] | {p for p in used["open"] if re.search(r"/include/|/cmake/", p)}
+        optional = {"git", "pkgconf"}
+        # dpkg names a package of another architecture with ":arch" only where two can be
+        # installed side by side (wine32 is wine32, libc6:i386 is libc6:i386): names compared
+        # without it.
+        bare = {n.split(":")[0] for n in base | brought | optional}
         missing = {}
-        for p in paths:
+        for p in sorted(named):
             package = owner_of(p, owned)
-            if package and package not in base | brought and not scanned.search(p):
+            if package and package.split(":")[0] not in bare:
                 missing.setdefault(package, p)
         self.assertEqual(missing, {}, "used, but its list does not bring it")
         installed = status_entries()
         unused = []
-        for package in uses:
+        for package in sorted(uses):
             direct = {package} | {a[0] for f, _ in installed.get(package, [])
                                   for a in dependencies(f)}
-            if not {package_name(d) for d in direct} & used:
+            if not {d.split(":")[0] for d in direct} & {p.split(":")[0] for p in packages}:
                 unused.append(package)
         self.assertEqual(unused, [], "listed, but nothing of it (or of what it depends on) used")
 
