@@ -234,6 +234,8 @@ class TracedRunTest(unittest.TestCase):
         source = copy_of_source(work)
         log = os.path.join(work, "trace")
         env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        # As on a new machine: the system's Python and nothing in /usr/local.
+        env["PATH"] = "/usr/sbin:/usr/bin:/sbin:/bin"
         env["VEXTORIN_FOLDER"] = os.path.join(work, "run")
         proc = subprocess.Popen(["strace", "-f", "-qq", "-z", "-e", "trace=execve,open,openat",
                                  "-e", "signal=none", "-o", log, "bash",
@@ -290,11 +292,12 @@ class TracedRunTest(unittest.TestCase):
         # What the job asks for by name: the programs it runs, the headers and CMake packages
         # its build names. (Files found by looking through a folder, as the linker's plugins,
         # pkg-config's .pc files or fontconfig's faces are, are used when there and skipped
-        # when not.) Two programs are taken when there: git, for the commit's time (a clone
-        # has it; an archive says it took the CHANGELOG's), and pkg-config, which CMake's Qt
-        # package asks when it finds one.
+        # when not.) Three programs are taken when there: git, for the commit's time (a clone
+        # has it; an archive says it took the CHANGELOG's); pkg-config, which CMake's Qt
+        # package asks when it finds one; and the host's ld (binutils), whose version CMake's
+        # Windows-GNU module asks, going on without one.
         named = used["run"] | {p for p in used["open"] if re.search(r"/include/|/cmake/", p)}
-        optional = {"git", "pkgconf"}
+        optional = {"git", "pkgconf", "binutils"}
         # dpkg names a package of another architecture with ":arch" only where two can be
         # installed side by side (wine32 is wine32, libc6:i386 is libc6:i386): names compared
         # without it.
@@ -307,10 +310,14 @@ class TracedRunTest(unittest.TestCase):
         self.assertEqual(missing, {}, "used, but its list does not bring it")
         installed = status_entries()
         unused = []
+        # A package counts as used when a file of its own or of one of the packages it depends
+        # on directly (outside the base system) was: imagemagick is a name for
+        # imagemagick-6.q16.
+        used_names = {p.split(":")[0] for p in packages}
         for package in sorted(uses):
             direct = {package} | {a[0] for f, _ in installed.get(package, [])
                                   for a in dependencies(f)}
-            if not {d.split(":")[0] for d in direct} & {p.split(":")[0] for p in packages}:
+            if not {d.split(":")[0] for d in direct} - base & used_names:
                 unused.append(package)
         self.assertEqual(unused, [], "listed, but nothing of it (or of what it depends on) used")
 
