@@ -1,8 +1,8 @@
 # The one time every package is stamped with, so that one commit builds the same bytes wherever
 # and whenever it is built (reproducible-builds.org's SOURCE_DATE_EPOCH): the variable itself
 # when the builder sets it, else the time of the commit, else, in a tree without its history
-# (a source archive), noon of the newest release's day in CHANGELOG.md. Configuring says which:
-# the last two on the error stream, where a script that hides CMake's chatter still shows it.
+# (a source archive), noon of the newest release's day in CHANGELOG.md. Configuring says which,
+# on the error stream, where a script that hides CMake's chatter still shows it.
 #
 # Sets VEXTORIN_SOURCE_DATE_EPOCH and VEXTORIN_SOURCE_DATE_FILE, a file holding it that changes
 # only when the time does: whatever is stamped depends on it and is made again then.
@@ -67,12 +67,7 @@ set(_saved "$ENV{SOURCE_DATE_EPOCH}")
 set(ENV{SOURCE_DATE_EPOCH} ${_epoch})
 string(TIMESTAMP _when "%Y-%m-%d %H:%M:%S UTC" UTC)
 set(ENV{SOURCE_DATE_EPOCH} "${_saved}")
-set(_said "Packages stamped with ${_when} (${_epoch}): ${_from}")
-if(_from MATCHES "^SOURCE_DATE_EPOCH|^the commit's time \\(git log\\)$")
-  message(STATUS "${_said}")
-else()
-  message(NOTICE "-- ${_said}")
-endif()
+message(NOTICE "-- Packages stamped with ${_when} (${_epoch}): ${_from}")
 set(VEXTORIN_SOURCE_DATE_EPOCH ${_epoch})
 set(VEXTORIN_SOURCE_DATE_FILE ${PROJECT_BINARY_DIR}/source-date-epoch)
 # Written only when the time differs, so an unchanged time remakes nothing.

@@ -14,12 +14,9 @@ fi
 
 if $native; then
   bash "$ROOT/scripts/setup.sh" run-native
-else
-  bash "$ROOT/scripts/setup.sh" run
-fi
-if $native; then
   build_native
 else
+  bash "$ROOT/scripts/setup.sh" run
   build_windows -DVEXTORIN_TEST_MINUTE_MS=
 fi
 folder="${VEXTORIN_FOLDER:-$ROOT/build/run}"

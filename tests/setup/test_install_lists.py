@@ -198,15 +198,20 @@ def owner_of(path, owned):
 def touched(log):
     """What a traced run used: {"run": programs executed, "open": files opened}."""
     used = {"run": set(), "open": set()}
-    pattern = re.compile(r'(execve)\("([^"]+)"|open(?:at)?\((?:AT_FDCWD|\d+), "([^"]+)"')
+    # strace -y names the file a descriptor is: the one an open gave, whichever folder it
+    # started from (Wine opens its files relative to one).
+    execs = re.compile(r'execve\("(/[^"]+)"')
+    opens = re.compile(r'open(?:at)?\(.*\) = \d+<(/[^>]+)>$')
     for name in glob.glob(log + "*"):
         with open(name, errors="replace") as f:
             for line in f:
-                m = pattern.search(line)
-                if m:
-                    path = m.group(2) or m.group(3)
-                    if path.startswith("/") and not os.path.isdir(path):
-                        used["run" if m.group(1) else "open"].add(path)
+                m = execs.search(line)
+                kind = "run"
+                if not m:
+                    m = opens.search(line.rstrip("\n"))
+                    kind = "open"
+                if m and not os.path.isdir(m.group(1)):
+                    used[kind].add(m.group(1))
     return used
 
 
@@ -237,7 +242,7 @@ class TracedRunTest(unittest.TestCase):
         # As on a new machine: the system's Python and nothing in /usr/local.
         env["PATH"] = "/usr/sbin:/usr/bin:/sbin:/bin"
         env["VEXTORIN_FOLDER"] = os.path.join(work, "run")
-        proc = subprocess.Popen(["strace", "-f", "-qq", "-z", "-e", "trace=execve,open,openat",
+        proc = subprocess.Popen(["strace", "-f", "-qq", "-z", "-y", "-e", "trace=execve,open,openat",
                                  "-e", "signal=none", "-o", log, "bash",
                                  os.path.join(source, "scripts", "run.sh"), *args],
                                 env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
@@ -253,7 +258,7 @@ class TracedRunTest(unittest.TestCase):
                     break
             self.assertIsNotNone(click, "no icon in the tray: " + "".join(said[-30:]))
             # The user's next step, as printed, traced too.
-            r = subprocess.run(["strace", "-f", "-qq", "-z", "-e", "trace=execve,open,openat",
+            r = subprocess.run(["strace", "-f", "-qq", "-z", "-y", "-e", "trace=execve,open,openat",
                                 "-o", log + ".click", "env", *click], capture_output=True,
                                text=True, timeout=60)
             self.assertEqual(r.returncode, 0, r.stderr)
