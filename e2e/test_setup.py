@@ -195,6 +195,17 @@ class SetupTest(harness.E2ETest):
                 missing = [w for w, frame in frames if frame not in data]
                 self.assertEqual(missing, [], "icon frames not in the %s" % name)
 
+    def test_setup_and_uninstaller_keep_dep_and_are_not_relocatable_as_the_readme_says(self):
+        self.assertEqual(self.install(), 0)
+        for name, path in (("setup", self.setup), ("uninstaller", unix(INSTALL + "\\uninstall.exe"))):
+            with self.subTest(name):
+                headers = subprocess.run(["i686-w64-mingw32-objdump", "-p", path],
+                                         capture_output=True, text=True, check=True).stdout
+                self.assertIn("NX_COMPAT", headers)
+                # NSIS's stubs are linked without relocations: should a later NSIS keep them,
+                # the README's release section must say it.
+                self.assertIn("relocations stripped", headers)
+
     def test_started_from_the_startup_folder_it_docks_and_keeps_its_settings_in_its_folder(self):
         self.assertEqual(self.install(), 0)
         self.start_from_startup_folder()

@@ -273,9 +273,13 @@ def load_suite(package, pattern="test_*.py"):
     return unittest.defaultTestLoader.loadTestsFromNames(["%s.%s" % (package, n) for n in names])
 
 
-def run_suite(label, package, display, pattern):
-    """Runs the tests of package and closes with one 'label: N passed, N failed' line."""
-    suite = load_suite(package, pattern)
+def run_suite(label, package, display, pattern, names=()):
+    """Runs the tests of package (those named, as module.Class.test, when any are) and closes
+    with one 'label: N passed, N failed' line."""
+    if names:
+        suite = unittest.defaultTestLoader.loadTestsFromNames(["%s.%s" % (package, n) for n in names])
+    else:
+        suite = load_suite(package, pattern)
     try:
         result = unittest.TextTestRunner(verbosity=2).run(suite)
     finally:

@@ -5,7 +5,7 @@
 # docs/performance.md.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-bash "$ROOT/scripts/setup.sh"
+bash "$ROOT/scripts/setup.sh" test
 if [ "${1:-}" = "--native" ]; then
   (cd "$ROOT" && cmake --preset linux-bench >/dev/null &&
     cmake --build --preset linux-bench -j "$(nproc)")

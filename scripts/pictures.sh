@@ -3,7 +3,7 @@
 # the native Linux one, each in a virtual display, and says which of them changed.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-bash "$ROOT/scripts/setup.sh"
+bash "$ROOT/scripts/setup.sh" test
 build_windows
 (cd "$ROOT" && python3 -m e2e.pictures)
 build_native

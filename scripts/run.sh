@@ -12,10 +12,11 @@ elif [ -n "${1:-}" ]; then
   exit 2
 fi
 
-bash "$ROOT/scripts/setup.sh"
 if $native; then
+  bash "$ROOT/scripts/setup.sh" run-native
   build_native
 else
+  bash "$ROOT/scripts/setup.sh" run
   build_windows -DVEXTORIN_TEST_MINUTE_MS=
 fi
 folder="${VEXTORIN_FOLDER:-$ROOT/build/run}"

@@ -1,97 +1,163 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, when it is missing.
-# As root it installs without asking; otherwise it prints the command to run and stops.
+# Installs what one job needs, when it is missing:
+#   bash scripts/setup.sh [--list] [JOB...]
+# JOB is run (vextorin.exe under Wine), run-native (the native program), package (every
+# package), quick (the quick tests) or test (everything: every suite; the default).
+# As root it installs without asking; otherwise it prints the one command to run and stops.
+# --list prints, one a line, what the jobs would install on a machine that has none of it.
 set -euo pipefail
 
 have() { command -v "$1" >/dev/null 2>&1; }
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
-need=()
-have cmake || need+=(cmake)
-have g++ || need+=(g++)
-have make || need+=(make)
-have python3 || need+=(python3)
-have i686-w64-mingw32-g++-win32 || need+=(g++-mingw-w64-i686-win32)
-have i686-w64-mingw32-windres || need+=(binutils-mingw-w64-i686)
-installed wine32:i386 || need+=(wine wine32:i386)
-have Xvfb || need+=(xvfb)
-have trayer || need+=(trayer)
-have xdotool || need+=(xdotool)
-have xwininfo || need+=(x11-utils)
-have xmodmap || need+=(x11-xserver-utils)
-installed imagemagick || need+=(imagemagick)
-# Wine's own faces, and the closest free ones to those the windows name (mapped in the prefix).
-installed fonts-wine || need+=(fonts-wine)
-installed fonts-liberation || need+=(fonts-liberation)
-installed fonts-comic-neue || need+=(fonts-comic-neue)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-[ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
-# The native program, its tests under a private Xvfb, and a private session bus.
-installed qt6-base-dev || need+=(qt6-base-dev)
-have xauth || need+=(xauth)
-have dbus-daemon || need+=(dbus-daemon)
-# Real desktop clients for the native suite: Xfce's panel and window manager, and the
-# accessibility bus with a reader for it.
-have xfce4-panel || need+=(xfce4-panel)
-have xfwm4 || need+=(xfwm4)
-installed at-spi2-core || need+=(at-spi2-core)
-installed python3-pyatspi || need+=(python3-pyatspi)
-# A screen reader as its users hear it: Orca, speaking through speech-dispatcher and espeak-ng.
-have orca || need+=(orca)
-have speech-dispatcher || need+=(speech-dispatcher)
-installed speech-dispatcher-espeak-ng || need+=(speech-dispatcher-espeak-ng)
-have espeak-ng || need+=(espeak-ng)
-# Real desktops for the native suite, as their users start them: KDE Plasma on X11, LXQt on
-# Openbox, tint2 on Openbox; software GL for KWin and plasmashell; a GTK program to type into
-# and xmessage (x11-utils) for windows of other programs in their taskbars.
-have startplasma-x11 || need+=(plasma-workspace)
-installed plasma-desktop || need+=(plasma-desktop)
-have kwin_x11 || need+=(kwin-x11)
-have startlxqt || need+=(lxqt-session)
-have lxqt-panel || need+=(lxqt-panel)
-have openbox || need+=(openbox)
-have tint2 || need+=(tint2)
-installed libgl1-mesa-dri || need+=(libgl1-mesa-dri)
-installed gir1.2-gtk-3.0 || need+=(gir1.2-gtk-3.0)
-installed python3-gi || need+=(python3-gi)
-# Wayland desktops for the native suite: sway with swaybar as the tray, with and without
-# XWayland, and weston (weston-terminal is the program in use there); grim and wtype to see
-# and type, Qt's Wayland platform, and the client library and scanner for the suite's mouse.
-have sway || need+=(sway)
-have Xwayland || need+=(xwayland)
-have weston || need+=(weston)
-have grim || need+=(grim)
-have wtype || need+=(wtype)
-installed qt6-wayland || need+=(qt6-wayland)
-{ have wayland-scanner && [ -f /usr/include/wayland-client.h ]; } || need+=(libwayland-dev)
-# GNOME Shell on X11 and on Wayland (with Xwayland, and alone) and Ubuntu's AppIndicator
-# extension.
-have gnome-shell || need+=(gnome-shell)
-installed gnome-shell-extension-appindicator || need+=(gnome-shell-extension-appindicator)
-have clang-format || need+=(clang-format)
-have pyflakes3 || need+=(pyflakes3)
-have clang++ || need+=(clang)
-# The packages: the Windows setup (NSIS), the Debian package's checks, a desktop's autostart.
-have makensis || need+=(nsis)
-have lintian || need+=(lintian)
-have desktop-file-validate || need+=(desktop-file-utils)
-have dex || need+=(dex)
-have appstreamcli || need+=(appstream)
-# The Debian package's dependencies (dpkg-shlibdeps) and the changelog's reader.
-have dpkg-shlibdeps || need+=(dpkg-dev)
-# The reproducibility check: a second build under a clock moved ahead, and what shows where two
-# packages differ.
-have faketime || need+=(faketime)
-have diffoscope || need+=(diffoscope-minimal)
 # The fuzzer runtime has its own package on Debian; elsewhere it comes with clang.
 fuzzer_links() {
-  echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+  have clang++ && echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
     clang++ -x c++ -fsanitize=fuzzer,address - -o /dev/null >/dev/null 2>&1
 }
-if ! have clang++ || ! fuzzer_links; then
-  need+=(libclang-rt-dev)
-fi
 
+# Each package once, in the group of what uses it, with how to tell it is there already
+# (a program found on PATH counts, however it came).
+packages=()
+add() {  # group package [test...]; without a test: the package is installed
+  local group="$1" package="$2"
+  shift 2
+  [ $# -gt 0 ] || set -- installed "$package"
+  packages+=("$group $package $*")
+}
+# Building: CMake and make; Python draws the icons and lays out the packages.
+add build cmake have cmake
+add build make have make
+add build python3 have python3
+# vextorin.exe: MinGW-w64's 32-bit compiler and resource compiler.
+add windows g++-mingw-w64-i686-win32 have i686-w64-mingw32-g++-win32
+add windows binutils-mingw-w64-i686 have i686-w64-mingw32-windres
+# Its run under Wine (32-bit), with Wine's own faces and the closest free ones to those the
+# windows name (mapped in the prefix).
+add wine wine have wine
+add wine wine32:i386
+add wine fonts-wine
+add wine fonts-liberation
+add wine fonts-comic-neue
+# The native program.
+add native g++ have g++
+add native qt6-base-dev
+# A display nobody sees, with a tray host, for a machine without one; xwininfo finds the
+# docked icon, import takes the screenshot, xdotool is the click run.sh tells of.
+add headless xvfb have Xvfb
+add headless trayer have trayer
+add headless x11-utils have xwininfo
+add headless imagemagick
+add headless xdotool have xdotool
+# The unit tests: GoogleTest, and the Qt adapter's under a private Xvfb (xvfb-run wants xauth).
+add unit libgtest-dev test -f /usr/include/gtest/gtest.h
+add unit libgmock-dev test -f /usr/include/gmock/gmock.h
+add unit xauth have xauth
+# The end-to-end suites: keys beyond ASCII (xmodmap), and a private session bus.
+add e2e x11-xserver-utils have xmodmap
+add e2e dbus-daemon have dbus-daemon
+# Real desktop clients for the native suite: Xfce's panel and window manager; KDE Plasma on
+# X11, LXQt on Openbox, tint2 on Openbox, software GL for KWin and plasmashell, a GTK program
+# to type into; sway with swaybar as the tray, with and without XWayland, and weston; grim and
+# wtype to see and type, Qt's Wayland platform, and the client library and scanner for the
+# suite's mouse; GNOME Shell with Ubuntu's AppIndicator extension.
+add desktops xfce4-panel have xfce4-panel
+add desktops xfwm4 have xfwm4
+add desktops plasma-workspace have startplasma-x11
+add desktops plasma-desktop
+add desktops kwin-x11 have kwin_x11
+add desktops lxqt-session have startlxqt
+add desktops lxqt-panel have lxqt-panel
+add desktops openbox have openbox
+add desktops tint2 have tint2
+add desktops libgl1-mesa-dri
+add desktops gir1.2-gtk-3.0
+add desktops python3-gi
+add desktops sway have sway
+add desktops xwayland have Xwayland
+add desktops weston have weston
+add desktops grim have grim
+add desktops wtype have wtype
+add desktops qt6-wayland
+add desktops libwayland-dev eval 'have wayland-scanner && [ -f /usr/include/wayland-client.h ]'
+add desktops gnome-shell have gnome-shell
+add desktops gnome-shell-extension-appindicator
+# The accessibility bus, a reader for it, and a real screen reader speaking through eSpeak NG.
+add access at-spi2-core
+add access python3-pyatspi
+add access orca have orca
+add access speech-dispatcher have speech-dispatcher
+# Its espeak-ng module, which speech-dispatcher only recommends.
+add access speech-dispatcher-espeak-ng
+add access espeak-ng have espeak-ng
+# Formatting, Python lint, the core built with clang and the fuzzers.
+add lint clang-format have clang-format
+add lint pyflakes3 have pyflakes3
+add clang clang have clang++
+add clang libclang-rt-dev fuzzer_links
+# Making the packages: the Windows setup (NSIS), the Debian package's dependencies
+# (dpkg-shlibdeps).
+add package nsis have makensis
+add package dpkg-dev have dpkg-shlibdeps
+# Checking them: Debian's package checks and hardening check, the menu entry and AppStream
+# validators, the manual page's reader, a desktop's autostart.
+add package-checks lintian have lintian
+add package-checks devscripts have hardening-check
+add package-checks desktop-file-utils have desktop-file-validate
+add package-checks appstream have appstreamcli
+add package-checks man-db have man
+add package-checks dex have dex
+# The reproducibility check: a second build under a clock moved ahead, and what shows where two
+# packages differ.
+add reproducible faketime have faketime
+add reproducible diffoscope-minimal have diffoscope
+
+# The groups each job uses; headless only when there is no display to show the program in.
+headless=""
+[ -n "${DISPLAY:-}" ] || headless=headless
+job_groups() {
+  case "$1" in
+    run) echo "build windows wine $headless" ;;
+    run-native) echo "build native $headless" ;;
+    package) echo "build windows native package" ;;
+    quick) echo "build windows wine native headless unit e2e" ;;
+    test) echo "build windows wine native headless unit e2e desktops access lint clang package package-checks reproducible" ;;
+    *) return 1 ;;
+  esac
+}
+
+list=false
+jobs=()
+for arg in "$@"; do
+  case "$arg" in
+    --list) list=true ;;
+    -*) echo "usage: bash scripts/setup.sh [--list] [run|run-native|package|quick|test]..." >&2; exit 2 ;;
+    *) jobs+=("$arg") ;;
+  esac
+done
+[ ${#jobs[@]} -gt 0 ] || jobs=(test)
+groups=" "
+for job in "${jobs[@]}"; do
+  if ! these="$(job_groups "$job")"; then
+    echo "setup.sh: no job named '$job' (run, run-native, package, quick, test)" >&2
+    exit 2
+  fi
+  groups+="$these "
+done
+
+need=()
+for entry in "${packages[@]}"; do
+  read -r group package check <<<"$entry"
+  [[ "$groups" == *" $group "* ]] || continue
+  if $list || ! eval "$check" >/dev/null 2>&1; then
+    need+=("$package")
+  fi
+done
+
+if $list; then
+  [ ${#need[@]} -eq 0 ] || printf '%s\n' "${need[@]}"
+  exit 0
+fi
 if [ ${#need[@]} -eq 0 ]; then
   exit 0
 fi

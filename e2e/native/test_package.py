@@ -57,6 +57,23 @@ def commit_time():
     return int(r.stdout)
 
 
+def toolchain_marks_cet():
+    """Whether this compiler and C library can make a program marked for control-flow
+    protection (x86's IBT and shadow stack) at all."""
+    if run("dpkg", "--print-architecture").stdout.strip() not in ("amd64", "i386"):
+        return False
+    folder = tempfile.mkdtemp(prefix="vextorin-cet-")
+    try:
+        with open(os.path.join(folder, "m.c"), "w") as f:
+            f.write("int main(void) { return 0; }\n")
+        made = run("gcc", "-fcf-protection", "-o", os.path.join(folder, "m"),
+                   os.path.join(folder, "m.c"))
+        notes = run("readelf", "-n", os.path.join(folder, "m")).stdout
+        return made.returncode == 0 and "x86 feature: IBT, SHSTK" in notes
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def desktop_entry(path):
     with open(path) as f:
         return dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
@@ -184,6 +201,34 @@ class PackageTest(unittest.TestCase):
         tags = [line for line in r.stdout.splitlines() if re.match(r"^[EW]: ", line)]
         self.assertEqual(tags, [], r.stdout)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+
+    def test_hardening_check_finds_every_protection_debian_asks_for(self):
+        r = run("hardening-check", os.path.join(self.tree, "usr/bin/vextorin"))
+        # A line per protection: "yes", "no", or "unknown, <why>": stack clash protection shows
+        # only in a function whose frame is large enough to probe, and the program has none.
+        found = dict(line.strip().split(": ", 1) for line in r.stdout.splitlines()[1:]
+                     if ": " in line)
+        missing = [name for name, said in found.items() if said.startswith("no")]
+        if "Control flow integrity" in missing and not toolchain_marks_cet():
+            # The linker marks a program for control-flow protection only when every object
+            # in it is: Debian 12's C start files (Scrt1.o, crti.o) are not, so no program
+            # linked here is, whatever it is compiled with.
+            missing.remove("Control flow integrity")
+        self.assertEqual(missing, [], r.stdout)
+        for name in ("Position Independent Executable", "Stack protected", "Read-only relocations",
+                     "Immediate binding"):
+            with self.subTest(name):
+                self.assertTrue(found.get(name, "").startswith("yes"), r.stdout)
+        # What the binary cannot show, the build that made it says: both flags reached the
+        # program's compile.
+        flags = os.path.join(DEB_DIR, "src", "platform", "qt", "CMakeFiles", "vextorin.dir",
+                             "flags.make")
+        if os.path.exists(flags):
+            with open(flags) as f:
+                compile_flags = f.read().split()
+            for flag in ("-fstack-clash-protection", "-fcf-protection"):
+                with self.subTest(flag):
+                    self.assertIn(flag, compile_flags)
 
     def test_menu_entry_and_metadata_validate(self):
         desktop = os.path.join(self.tree, "usr/share/applications/%s.desktop" % DESKTOP_ID)
