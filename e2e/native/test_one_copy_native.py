@@ -245,6 +245,10 @@ class FolderCasesTest(NativeTest):
         os.chown(runtime, 65534, 65534)
         return env(HOME=self.home, XDG_RUNTIME_DIR=runtime)
 
+    def none_then_runtime(self):
+        """A start without the runtime folder (a shell), then one from the desktop."""
+        return self.no_runtime(), env(HOME=self.home)
+
     def long_runtime(self):
         runtime = os.path.join(self.top, "r" * 200)
         os.mkdir(runtime, 0o700)
@@ -267,6 +271,8 @@ class FolderCasesTest(NativeTest):
         ("no runtime folder", no_runtime, lambda t: Folder(t.here + "/a"), lambda t, f: f, True),
         ("a runtime folder of another user", others_runtime, lambda t: Folder(t.here + "/a"),
          lambda t, f: f, True),
+        ("one start without a runtime folder, the next with one", none_then_runtime,
+         lambda t: Folder(t.here + "/a"), lambda t, f: f, True),
         ("a runtime folder over 108 bytes long", long_runtime, lambda t: Folder(t.here + "/a"),
          lambda t, f: f, True),
         ("a bind mount of the folder", lambda t: env(), lambda t: Folder(t.here + "/a"),
@@ -283,20 +289,22 @@ class FolderCasesTest(NativeTest):
         for name, make_env, first_of, second_of, one in self.CASES:
             with self.subTest(name):
                 self.here = tempfile.mkdtemp(dir=self.top)
-                self.check(make_env(self), first_of(self).make().mark(), second_of, one)
-                if "runtime folder" in name and "108" not in name:
-                    # Claimed where the user's own files are: the cache folder, made private.
+                envs = make_env(self)
+                first_env, second_env = envs if isinstance(envs, tuple) else (envs, envs)
+                self.check(first_env, first_of(self).make().mark(), second_of, one, second_env)
+                if name in ("no runtime folder", "a runtime folder of another user"):
+                    # Reached where the user's own files are: the cache folder, made private.
                     cache = os.path.join(self.home, ".cache", "vextorin")
                     self.assertEqual(os.stat(cache).st_mode & 0o777, 0o700)
-                    self.assertTrue([n for n in os.listdir(cache) if n.endswith(".lock")])
+                    self.assertTrue([n for n in os.listdir(cache) if n.endswith(".socket")])
 
-    def check(self, e, first, second_of, one):
+    def check(self, e, first, second_of, one, second_env):
         s1 = first.start(e)
         self.addCleanup(lambda: s1.poll() is None and (s1.kill(), s1.wait()))
         try:
             self.assertTrue(wait_until(lambda: first.runs() == 1, 10), "the first did not run")
             second = second_of(self, first)
-            s2 = second.start(e)
+            s2 = second.start(second_env)
             self.addCleanup(lambda: s2.poll() is None and (s2.kill(), s2.wait()))
             if one:
                 self.assertEqual(s2.wait(10), 0, "the second start did not hand over")

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace vx::qt {
 
@@ -53,27 +54,37 @@ std::string Env(const char* name) {
   return value && value[0] == '/' ? value : "";
 }
 
-// The first of the runtime folder, $XDG_CACHE_HOME/vextorin (or ~/.cache/vextorin) and
-// /tmp/vextorin-<uid> that is the user's alone. A start where one of them is missing, or made
-// by another user, still claims in the next.
-int OpenPlace(std::string& path) {
+// The folders the channel may live in: the runtime folder, $XDG_CACHE_HOME/vextorin (or
+// ~/.cache/vextorin) and /tmp/vextorin-<uid>. A copy listens in the first that is the user's
+// alone; a start asks in each, so that a start that sees no runtime folder still finds a copy
+// that listens in the cache.
+std::vector<std::string> Places() {
   std::string cache = Env("XDG_CACHE_HOME");
   if (cache.empty() && !Env("HOME").empty()) cache = Env("HOME") + "/.cache";
-  const std::string candidates[] = {
-      Env("XDG_RUNTIME_DIR"),
-      cache.empty() ? "" : cache + "/vextorin",
-      "/tmp/vextorin-" + std::to_string(getuid()),
-  };
-  for (size_t i = 0; i < std::size(candidates); ++i) {
-    if (candidates[i].empty()) continue;
-    if (i == 1) ::mkdir(cache.c_str(), 0700);
-    int fd = i == 0 ? OpenPrivate(candidates[i]) : MakePrivate(candidates[i]);
+  return {Env("XDG_RUNTIME_DIR"), cache.empty() ? "" : cache + "/vextorin",
+          "/tmp/vextorin-" + std::to_string(getuid())};
+}
+
+int OpenPlace(std::string& path) {
+  std::vector<std::string> places = Places();
+  for (size_t i = 0; i < places.size(); ++i) {
+    if (places[i].empty()) continue;
+    if (i == 1) ::mkdir(places[i].substr(0, places[i].rfind('/')).c_str(), 0700);
+    int fd = i == 0 ? OpenPrivate(places[i]) : MakePrivate(places[i]);
     if (fd >= 0) {
-      path = candidates[i];
+      path = places[i];
       return fd;
     }
   }
   return -1;
+}
+
+// The socket's name by its full path where that fits in an address, else through this
+// process's handle on its folder, so that a folder of any length works.
+std::string SocketAddress(const std::string& placePath, int place, const std::string& name) {
+  std::string full = placePath + "/" + name;
+  if (full.size() < sizeof(sockaddr_un::sun_path)) return full;
+  return "/proc/self/fd/" + std::to_string(place) + "/" + name;
 }
 
 int RemainingMs(InstanceService::Clock::time_point deadline) {
@@ -97,8 +108,8 @@ InstanceQt::InstanceQt() {
   if (folder_ >= 0 && ::fstat(folder_, &st) == 0)
     key_ = FolderKey(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
   if (!key_.empty()) place_ = OpenPlace(placePath_);
-  if (place_ < 0)
-    std::fprintf(stderr, "vextorin: no private folder to claim this folder in; running anyway\n");
+  if (!key_.empty() && place_ < 0)
+    std::fprintf(stderr, "vextorin: no private folder for later starts to reach this copy in\n");
 }
 
 InstanceQt::~InstanceQt() {
@@ -111,19 +122,11 @@ InstanceQt::~InstanceQt() {
     if (fd >= 0) ::close(fd);
 }
 
-// The socket's name by its full path where that fits in an address, else through this
-// process's handle on the folder, so that a folder of any length works.
-std::string InstanceQt::SocketAddress() const {
-  std::string name = "vextorin-" + key_ + ".socket";
-  std::string full = placePath_ + "/" + name;
-  if (full.size() < sizeof(sockaddr_un::sun_path)) return full;
-  return "/proc/self/fd/" + std::to_string(place_) + "/" + name;
-}
-
 bool InstanceQt::Claim() {
-  if (lock_ >= 0 || place_ < 0) return true;
-  int fd = ::openat(place_, ("vextorin-" + key_ + ".lock").c_str(),
-                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_ >= 0 || folder_ < 0) return true;
+  // The lock is on the folder itself: every start there meets it, whatever its environment
+  // and whichever path led it there.
+  int fd = ::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   // No lock to be had: run, as a copy did before there were claims.
   if (fd < 0) return true;
   int result;
@@ -139,13 +142,26 @@ bool InstanceQt::Claim() {
 }
 
 bool InstanceQt::AskToShow(Clock::time_point deadline) {
+  const std::string name = "vextorin-" + key_ + ".socket";
+  for (const std::string& placePath : Places()) {
+    if (placePath.empty()) continue;
+    int place = OpenPrivate(placePath);
+    if (place < 0) continue;
+    bool answered = AskAt(SocketAddress(placePath, place, name), deadline);
+    ::close(place);
+    if (answered) return true;
+  }
+  // Nobody listens, or the holder went away: the caller looks at the claim again shortly.
+  return Pause(deadline);
+}
+
+bool InstanceQt::AskAt(const std::string& path, Clock::time_point deadline) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::string path = SocketAddress();
-  if (place_ < 0 || path.size() >= sizeof address.sun_path) return Pause(deadline);
+  if (path.size() >= sizeof address.sun_path) return false;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return Pause(deadline);
+  if (fd < 0) return false;
   // A unix socket connects at once or not at all: a full queue (a holder that has stopped
   // taking requests) says EAGAIN rather than keep this start waiting.
   bool answered = false,
@@ -161,8 +177,7 @@ bool InstanceQt::AskToShow(Clock::time_point deadline) {
   }
   // Closed, the request tells the holder this start has given up on it.
   ::close(fd);
-  // Nobody listens, or the holder went away: the caller looks at the claim again shortly.
-  return answered || Pause(deadline);
+  return answered;
 }
 
 void InstanceQt::Listen(ShowRequests& requests) {
@@ -170,10 +185,11 @@ void InstanceQt::Listen(ShowRequests& requests) {
   if (listener_ >= 0 || lock_ < 0) return;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::string path = SocketAddress();
   std::string name = "vextorin-" + key_ + ".socket";
+  std::string path = place_ < 0 ? "" : SocketAddress(placePath_, place_, name);
   int fd = -1;
-  if (path.size() < sizeof address.sun_path) {
+  errno = ENOENT;
+  if (!path.empty() && path.size() < sizeof address.sun_path) {
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   }

@@ -8,9 +8,9 @@
 
 namespace vx::qt {
 
-// The folder's claim is an flock on a file named from the folder's device and inode, and the
-// channel a socket beside it, both in a folder that is the user's alone: the runtime folder, or
-// else a private one under the user's cache or /tmp. The kernel drops the lock with the process.
+// The folder's claim is an flock on the folder itself, which the kernel drops with the process.
+// The channel is a socket named from the folder's device and inode, in a folder that is the
+// user's alone: the runtime folder, or else a private one under the user's cache or /tmp.
 class InstanceQt final : public InstanceService {
  public:
   InstanceQt();
@@ -27,12 +27,12 @@ class InstanceQt final : public InstanceService {
 
  private:
   void Answer();
-  std::string SocketAddress() const;
+  bool AskAt(const std::string& path, Clock::time_point deadline);
 
   int folder_ = -1;  // held while this copy lives, so that no new folder is given its number
-  int place_ = -1;   // the user's own folder the claim and channel live in; -1: no claims
+  int place_ = -1;   // the user's own folder the channel lives in; -1: none to be had
   std::string placePath_, key_;
-  int lock_ = -1;
+  int lock_ = -1;  // a handle of the folder's own, holding its lock
   int listener_ = -1;
   std::unique_ptr<QSocketNotifier> notifier_;
   ShowRequests* requests_ = nullptr;
