@@ -3,8 +3,10 @@
 #include "platform/qt/instance_qt.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,6 +20,8 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 #include "../fake_platform.h"
@@ -199,6 +203,47 @@ TEST_F(InstanceQtTest, AFloodAndSlowClientsLeaveTheHolderFlatAndAStartHandedOver
   EXPECT_EQ(Descriptors(pid_), fds);
   EXPECT_LE(ResidentKb(pid_) - rss, 2048) << "kB grown";
   for (int fd : slow) ::close(fd);
+}
+
+// Ticks of CPU the process has used, in user and system mode.
+long CpuTicks(qint64 pid) {
+  std::string stat = test::Slurp("/proc/" + std::to_string(pid) + "/stat");
+  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long user = 0, system = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) user = std::stol(field);
+    if (i == 15) system = std::stol(field);
+  }
+  return user + system;
+}
+
+TEST_F(InstanceQtTest, AHolderOutOfDescriptorsRestsAndAnswersOnceItHasThemAgain) {
+  StartHolder();
+  std::string socket = SocketPath();
+  // No descriptor number left below the limit: every accept fails until it is raised again.
+  auto open = Descriptors(pid_);
+  int lowestFree = 0;
+  while (std::filesystem::exists("/proc/" + std::to_string(pid_) + "/fd/" +
+                                 std::to_string(lowestFree)))
+    ++lowestFree;
+  rlimit before{}, tight{};
+  ASSERT_EQ(::prlimit(static_cast<pid_t>(pid_), RLIMIT_NOFILE, nullptr, &before), 0);
+  tight = before;
+  tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(::prlimit(static_cast<pid_t>(pid_), RLIMIT_NOFILE, &tight, nullptr), 0);
+  int waiting = Connect(socket, true);
+  ASSERT_GE(waiting, 0);
+  long ticks = CpuTicks(pid_);
+  std::this_thread::sleep_for(milliseconds(1000));
+  EXPECT_LE(CpuTicks(pid_) - ticks, 20) << "ticks spent in a second with the queue full";
+  ASSERT_EQ(::prlimit(static_cast<pid_t>(pid_), RLIMIT_NOFILE, &before, nullptr), 0);
+  // The waiting request is answered once the holder has descriptors again.
+  pollfd answer{waiting, POLLIN, 0};
+  EXPECT_EQ(::poll(&answer, 1, 2000), 1);
+  ::close(waiting);
+  EXPECT_EQ(Shown(), 1);
+  EXPECT_EQ(Descriptors(pid_), open);
 }
 
 TEST_F(InstanceQtTest, AHolderThatCannotListenKeepsNobodyFromStarting) {

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -222,7 +223,15 @@ void InstanceQt::Answer() {
   bool asked = false;
   for (int i = 0; i < kBatch; ++i) {
     int peer = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (peer < 0) break;
+    if (peer < 0) {
+      // Out of descriptors, the queue stays full and the notifier would fire at once again:
+      // it rests a moment instead of spinning.
+      if (errno == EMFILE || errno == ENFILE) {
+        notifier_->setEnabled(false);
+        QTimer::singleShot(200, notifier_.get(), [n = notifier_.get()] { n->setEnabled(true); });
+      }
+      break;
+    }
     // The connection is the whole request; nothing is read from it. One already closed is a
     // start that gave up waiting (this copy was stopped or busy): it is not shown for.
     char none;
