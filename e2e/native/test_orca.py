@@ -125,12 +125,22 @@ class OrcaTest(unittest.TestCase):
         return lambda: self.d.xdotool("key", "--delay", "80", *keys)
 
     def word_key(self, key, *before):
-        """Ctrl+arrow as a hand presses it: the arrow is let go before Ctrl (Orca reads the
-        move by the last key it saw, and xdotool's ctrl+Left lets go of Ctrl first)."""
+        """Ctrl+arrow as a hand presses it: Ctrl is held until the move has been spoken. Orca
+        reads the move by the keys down when the caret's event reaches it, and on a busy machine
+        that event can come after a quick hand has let go of Ctrl (it then reads a character)."""
         def press():
             if before:
                 self.d.xdotool("key", "--delay", "80", *before)
-            self.d.xdotool("keydown", "ctrl", "key", key, "keyup", "ctrl")
+            # What the keys before are still saying is said first.
+            said = -1
+            for _ in range(20):
+                time.sleep(0.4)
+                if len(self.d.said()) == said:
+                    break
+                said = len(self.d.said())
+            self.d.xdotool("keydown", "ctrl", "key", key)
+            wait_until(lambda: len(self.d.said()) > said, 5)
+            self.d.xdotool("keyup", "ctrl")
         return press
 
     def assert_responsive(self, pid, what):
