@@ -177,24 +177,17 @@ def measure():
         r = Run(REFERENCE[0], REFERENCE[1])
         again.append(r.startup_ms / figures.series("reference", "startup")[-1])
         r.close(REFERENCE[3])
-    classes = {PRODUCT[0]: PRODUCT[3], SPLASHED[0]: SPLASHED[3]}
-    exes = {PRODUCT[0]: PRODUCT[1], SPLASHED[0]: SPLASHED[1]}
+    classes = {PRODUCT[0]: PRODUCT[3], SPLASHED[0]: SPLASHED[3], REFERENCE[0]: REFERENCE[3]}
 
-    def start(kind):
-        r = Run(kind, exes[kind])
-        r.close = lambda close=r.close: close(classes[kind])
-        return r
+    def starter(exes):
+        def start(kind):
+            r = Run(kind, exes[kind])
+            r.close = lambda close=r.close: close(classes[kind])
+            return r
+        return start
 
-    paired_starts(figures, start)
-    classes[REFERENCE[0]] = REFERENCE[3]
-    fast = {PRODUCT[0]: PRODUCT[2], REFERENCE[0]: REFERENCE[2]}
-
-    def idle_start(kind):
-        r = Run(kind, fast[kind])
-        r.close = lambda close=r.close: close(classes[kind])
-        return r
-
-    paired_idle(figures, idle_start)
+    paired_starts(figures, starter({PRODUCT[0]: PRODUCT[1], SPLASHED[0]: SPLASHED[1]}))
+    paired_idle(figures, starter({PRODUCT[0]: PRODUCT[2], REFERENCE[0]: REFERENCE[2]}))
     return table(figures, again)
 
 

@@ -3,21 +3,9 @@ window is read as a dialog named for what it is, the interval field says its uni
 each of the window's boxes the keyboard is back in the window on the right control
 (GetGUIThreadInfo through probe.exe), where what is typed next lands."""
 
-import os
-import subprocess
-
-from .harness import (BUILD, COMMAND1, E2ETest, PROBE, TEXT1, TEXT2, FORM_TITLE, env, wait_until,
-                     wine_path, xdotool)
 from . import xsession
-
-MSAA = os.path.join(BUILD, "msaa_probe.exe")
-SAVED_COMMAND = "%s form" % wine_path(PROBE)
-SAVED = SAVED_COMMAND.encode() + b"\r\n7\r\n"
-
-
-def msaa(*args):
-    r = subprocess.run(["wine", MSAA, *args], env=env(), capture_output=True, text=True, timeout=60)
-    return r.returncode, r.stdout
+from .harness import COMMAND1, E2ETest, TEXT1, TEXT2, FORM_TITLE, env, wait_until, xdotool
+from .test_keyboard_access import SAVED, SAVED_COMMAND, msaa
 
 
 class ReadAsADialogTest(E2ETest):
