@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     vx::win::InstanceWin instance(self);
     BoxOnly window;
     auto begun = std::chrono::steady_clock::now();
-    vx::FolderClaim claim = vx::ClaimFolder(instance, window);
+    vx::FolderClaim claim = vx::ClaimFolder(instance, window, &vx::win::TickNow);
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - begun);
     const char* said = claim == vx::FolderClaim::Ours         ? "ours"
@@ -90,15 +90,14 @@ int main(int argc, char** argv) {
     vx::win::InstanceWin instance(self);
     int count = std::atoi(argv[2]), answered = 0;
     for (int i = 0; i < count; ++i)
-      answered +=
-          instance.AskToShow(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
+      answered += instance.AskToShow(vx::win::TickNow() + std::chrono::milliseconds(1));
     std::printf("%d\n", answered);
     return 0;
   }
   if (cmd == "copy") {  // a start as the program makes it: ends handed over (0), told (1), or holds
     vx::win::InstanceWin instance(self);
     BoxOnly window;
-    vx::FolderClaim claim = vx::ClaimFolder(instance, window);
+    vx::FolderClaim claim = vx::ClaimFolder(instance, window, &vx::win::TickNow);
     if (claim != vx::FolderClaim::Ours) return claim == vx::FolderClaim::HandedOver ? 0 : 1;
     Shown shown;
     instance.Listen(shown);

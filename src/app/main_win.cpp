@@ -39,7 +39,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   // A copy already running in this folder shows its window instead of a second copy starting.
   vx::win::InstanceWin oneCopy(instance);
-  if (auto code = vx::EndingCode(vx::ClaimFolder(oneCopy, window))) return *code;
+  if (auto code = vx::EndingCode(vx::ClaimFolder(oneCopy, window, &vx::win::TickNow))) return *code;
   // Listening first: a start at the same moment is answered as soon as the loop runs.
   oneCopy.Listen(form);
   if (!window.Create(form)) return 1;

@@ -7,6 +7,10 @@
 
 namespace vx::win {
 
+InstanceService::Clock::time_point TickNow() {
+  return InstanceService::Clock::time_point(std::chrono::milliseconds(GetTickCount64()));
+}
+
 namespace {
 
 constexpr wchar_t kChannelClass[] = L"VextorinHandOver";
@@ -20,8 +24,7 @@ constexpr LRESULT kShowing = 0x5E7;
 constexpr DWORD kPauseMs = 50;
 
 DWORD RemainingMs(InstanceService::Clock::time_point deadline) {
-  auto left =
-      std::chrono::ceil<std::chrono::milliseconds>(deadline - InstanceService::Clock::now());
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TickNow());
   return static_cast<DWORD>(std::clamp<long long>(left.count(), 0, 60000));
 }
 

@@ -9,6 +9,10 @@
 
 namespace vx::win {
 
+// The steady clock from the system's tick count: libstdc++'s own steady_clock::now() is built
+// with exceptions and would bring their runtime (some 40 KiB) into the program.
+InstanceService::Clock::time_point TickNow();
+
 // The folder's claim is a mutex in the session's own namespace, named from the folder's volume
 // and file number; the channel is a message-only window of that name. Both go with the process
 // that holds them.
