@@ -3,12 +3,9 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -22,8 +19,6 @@ namespace vx::qt {
 namespace {
 
 namespace look = layout::form1;
-
-QString ToQ(std::wstring_view text) { return QString::fromStdWString(std::wstring(text)); }
 
 }  // namespace
 
@@ -135,20 +130,6 @@ void Form1Window::BuildControls() {
     if (form_) form_->Command1Click();
   });
   text2_->installEventFilter(this);
-}
-
-void Form1Window::TrayActivated() {
-  if (!form_) return;
-  // As the shell's callback reports it: the button's message as an X coordinate.
-  form_->MouseMove(kWmLButtonDown);
-}
-
-void Form1Window::QuitAsked() {
-  if (form_) form_->Image1Click();
-}
-
-void Form1Window::TrayHostAppeared() {
-  if (form_) form_->TaskbarCreated();
 }
 
 QLabel* Form1Window::label(int number) {
@@ -268,60 +249,6 @@ void Form1Window::EnableTrayRetry(bool enabled) {
   }
 }
 
-int Form1Window::ShowMessageBox(std::wstring_view prompt, int style, std::wstring_view title) {
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  switch (style & kBoxIconMask) {
-    case kBoxIconWarning:
-      icon = QMessageBox::Warning;
-      break;
-    case kBoxIconInformation:
-      icon = QMessageBox::Information;
-      break;
-    case kBoxIconQuestion:
-      icon = QMessageBox::Question;
-      break;
-    default:
-      break;
-  }
-  bool yesNo = (style & kBoxButtonsMask) == kBoxButtonsYesNo;
-  QMessageBox::StandardButtons buttons =
-      yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
-  // The box belongs to the shown window, and the keyboard goes back to the control that had it
-  // (or that it was moving to) once the box is answered.
-  bool shown = isVisible();
-  QPointer<QWidget> control = QApplication::focusWidget();
-  if (!control || !isAncestorOf(control)) control = focusWidget();
-  QMessageBox box(icon, ToQ(title), ToQ(prompt), buttons, shown ? this : nullptr);
-  box.setTextFormat(Qt::PlainText);
-  if (yesNo) {
-    box.setDefaultButton((style & kBoxDefaultMask) == kBoxDefaultSecond ? QMessageBox::No
-                                                                        : QMessageBox::Yes);
-  }
-  // Asked while the box still has the keyboard, the window manager grants it to its window; asked
-  // once the box is gone, it has already handed it on and takes the ask for a theft.
-  QObject::connect(&box, &QMessageBox::buttonClicked, this, [this, shown, control] {
-    if (shown && isVisible()) GiveKeyboardBack(control);
-  });
-  int answer = box.exec();
-  if (shown && isVisible() && !isActiveWindow()) GiveKeyboardBack(control);
-  switch (answer) {
-    case QMessageBox::Yes:
-      return kBoxYes;
-    case QMessageBox::No:
-      return kBoxNo;
-    default:
-      return kBoxOk;
-  }
-}
-
-void Form1Window::GiveKeyboardBack(QWidget* control) {
-  // A window manager hands the keyboard of a closed box to whatever window it likes (xfwm4 and
-  // Openbox pick another program's), not always to the window the box belonged to.
-  if (control) control->setFocus(Qt::ActiveWindowFocusReason);
-  raise();
-  activateWindow();
-}
-
 void Form1Window::ShowSplashModal() {
   splash_ = std::make_unique<SplashWindowQt>(dpi_);
   splash_->RunModal();
@@ -341,42 +268,6 @@ void Form1Window::EndProcess() {
   // At once, as the process end it stands for: no event runs after it. The X server and the
   // bus drop what we held, the tray icon with it.
   ::_exit(0);
-}
-
-bool Form1Window::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate && form_) form_->Activate();
-  return QWidget::event(e);
-}
-
-bool Form1Window::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == text2_ && e->type() == QEvent::FocusOut) {
-    Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-    // Only a move to another control of this window validates, not a box or another window.
-    if (form_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-      form_->Text2FocusLeaving();
-      QTimer::singleShot(0, this, [this] {
-        QWidget* now = QApplication::focusWidget();
-        if (form_) form_->Text2FocusMoved(now && now != text2_ && isAncestorOf(now));
-      });
-    }
-  }
-  return QWidget::eventFilter(watched, e);
-}
-
-void Form1Window::closeEvent(QCloseEvent* e) {
-  // The window manager's close (Alt+F4) puts the window away; quitting is the close glyph's,
-  // with its question. A session's end takes the X and bus connections, and the icon with them.
-  e->ignore();
-  if (form_) form_->QueryUnload();
-}
-
-void Form1Window::keyPressEvent(QKeyEvent* e) {
-  // The fields and OK leave Escape to their window.
-  if (e->key() == Qt::Key_Escape && form_) {
-    form_->KeyDown(kKeyEscape);
-    return;
-  }
-  QWidget::keyPressEvent(e);
 }
 
 }  // namespace vx::qt

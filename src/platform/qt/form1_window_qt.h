@@ -18,6 +18,8 @@
 
 namespace vx::qt {
 
+inline QString ToQ(std::wstring_view text) { return QString::fromStdWString(std::wstring(text)); }
+
 // The settings window: a borderless tool window whose events go to Form1.
 class Form1Window final : public QWidget, public WindowServices, public TwipsScale {
  public:
