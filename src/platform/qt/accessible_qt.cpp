@@ -87,15 +87,15 @@ class FieldAccessible final : public QAccessibleWidget,
   int characterCount() const override { return static_cast<int>(Shown().size()); }
   QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                        int* endOffset) const override {
-    return Answer(SpanAt(View(), Caret(offset), UnitOf(boundary)), startOffset, endOffset);
+    return Answer(SpanAt, offset, boundary, startOffset, endOffset);
   }
   QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                            int* endOffset) const override {
-    return Answer(SpanBefore(View(), Caret(offset), UnitOf(boundary)), startOffset, endOffset);
+    return Answer(SpanBefore, offset, boundary, startOffset, endOffset);
   }
   QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                           int* endOffset) const override {
-    return Answer(SpanAfter(View(), Caret(offset), UnitOf(boundary)), startOffset, endOffset);
+    return Answer(SpanAfter, offset, boundary, startOffset, endOffset);
   }
 
   // Caret and selection.
@@ -174,16 +174,17 @@ class FieldAccessible final : public QAccessibleWidget,
  private:
   QLineEdit* Field() const { return static_cast<QLineEdit*>(object()); }
   QString Shown() const { return Field()->text(); }
-  std::u16string_view View() const {
-    shown_ = Shown();
-    return {reinterpret_cast<const char16_t*>(shown_.utf16()), static_cast<size_t>(shown_.size())};
-  }
   // AT-SPI asks at -1 for where the caret is.
   int Caret(int offset) const { return offset == -1 ? cursorPosition() : offset; }
-  QString Answer(TextSpan span, int* startOffset, int* endOffset) const {
+  QString Answer(TextSpan (*spanOf)(std::u16string_view, int, TextUnit), int offset,
+                 QAccessible::TextBoundaryType boundary, int* startOffset, int* endOffset) const {
+    QString shown = Shown();
+    TextSpan span = spanOf(
+        {reinterpret_cast<const char16_t*>(shown.utf16()), static_cast<size_t>(shown.size())},
+        Caret(offset), UnitOf(boundary));
     *startOffset = span.start;
     *endOffset = span.end;
-    return shown_.mid(span.start, span.end - span.start);
+    return shown.mid(span.start, span.end - span.start);
   }
   void Replace(const QString& text) {
     QLineEdit* field = Field();
@@ -191,8 +192,6 @@ class FieldAccessible final : public QAccessibleWidget,
     field->setText(text);
     Q_EMIT field->textEdited(field->text());
   }
-
-  mutable QString shown_;  // what View() points into until the answer is made
 };
 
 // A window read as a dialog: Qt reads a plain top-level widget as a "filler".
