@@ -102,7 +102,7 @@ class KeyboardAfterBoxCases:
         self.assert_saved(b"true -x\r\n15\r\n", "after the About box")
 
     def test_quit_box_answered_no_gives_the_keys_back_to_the_interval_field(self):
-        for answer, tens in (("Return", "3"), ("Escape", "4")):
+        for answer, tens in (("Return", "3"), ("Escape", "4"), ("alt+F4", "5")):
             with self.subTest(answer=answer):
                 if not self.d.window_rect(FORM_TITLE):
                     self.reveal()

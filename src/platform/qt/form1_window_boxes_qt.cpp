@@ -1,11 +1,32 @@
 // The settings window's message boxes: owned by the window, and the keyboard given back to it.
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <functional>
+#include <utility>
 
 #include "platform/qt/form1_window_qt.h"
 
 namespace vx::qt {
+namespace {
+
+// Acts when the box is asked to close (Alt+F4, the title bar's close) while it is still up.
+class OnClose : public QObject {
+ public:
+  explicit OnClose(std::function<void()> action) : action_(std::move(action)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Close) action_();
+    return false;
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+}  // namespace
 
 int Form1Window::ShowMessageBox(std::wstring_view prompt, int style, std::wstring_view title) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -38,9 +59,12 @@ int Form1Window::ShowMessageBox(std::wstring_view prompt, int style, std::wstrin
   }
   // Asked while the box still has the keyboard, the window manager grants it to its window; asked
   // once the box is gone, it has already handed it on and takes the ask for a theft.
-  QObject::connect(&box, &QMessageBox::buttonClicked, this, [this, shown, control] {
+  auto giveBack = [this, shown, control] {
     if (shown && isVisible()) GiveKeyboardBack(control);
-  });
+  };
+  QObject::connect(&box, &QMessageBox::buttonClicked, this, giveBack);
+  OnClose closing(giveBack);
+  box.installEventFilter(&closing);
   int answer = box.exec();
   if (shown && isVisible() && !isActiveWindow()) GiveKeyboardBack(control);
   switch (answer) {
