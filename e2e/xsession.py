@@ -8,10 +8,15 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from . import picture_files, session
 from .session import end_all, wait_until  # noqa: F401 (the harnesses take them from here)
+
+# Two clicks on one icon closer than this are a double click (Wine's time is 500 ms, Qt's
+# 400), which the programs ignore: a test's next click on the rocket waits it out, as a hand's would.
+DOUBLE_CLICK = 0.6
 
 
 class Stopped(Exception):
@@ -221,8 +226,10 @@ class TrayProgram:
         return icons[-1]
 
     def click_icon(self):
+        time.sleep(max(0.0, getattr(self, "icon_clicked", 0.0) + DOUBLE_CLICK - time.monotonic()))
         x, y, w, h = self.icon()
         self.xdotool("mousemove", x + w // 2, y + h // 2, "click", 1)
+        self.icon_clicked = time.monotonic()
 
     def reveal(self):
         self.click_icon()
@@ -293,4 +300,7 @@ def run_suite(label, package, display, pattern, names=()):
     skipped = len(result.skipped)
     print("%s: %d passed, %d failed, %d skipped" % (label, result.testsRun - len(failed) - skipped,
                                                    len(failed) + not_run, skipped))
+    if not result.testsRun:
+        print("%s: no test matched %s" % (label, ", ".join(names) or pattern))
+        return 1
     return 0 if result.wasSuccessful() else 1
