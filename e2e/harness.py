@@ -94,9 +94,14 @@ def xtree():
     return xsession.xtree(env())
 
 
+def tray_icon_windows():
+    """The icons docked in the tray host: {X window: screen rectangle}."""
+    return xsession.docked_icon_windows(env(), r'"explorer\.exe" "explorer\.exe"')
+
+
 def tray_icons():
     """Screen rectangles of the icons docked in the tray host."""
-    return xsession.docked_icons(env(), r'"explorer\.exe" "explorer\.exe"')
+    return list(tray_icon_windows().values())
 
 
 def x_viewable(title):
@@ -132,7 +137,8 @@ class Program(xsession.TrayProgram):
     def start(self, wait_for_icon=True, close_splash=True, count_minutes=False):
         """count_minutes: Wine traces the program's messages, so that minutes() can count the
         ticks it has handled."""
-        icons_before = len(tray_icons())
+        # Known by window, not counted: an icon of the last run still going would hide the new one.
+        icons_before = set(tray_icon_windows())
         e = env()
         if count_minutes:
             e["WINEDEBUG"] = "-all,+message"
@@ -146,9 +152,10 @@ class Program(xsession.TrayProgram):
                                  "X did not show the splash")
             left, top, right, bottom, _ = rect
             xdotool("mousemove", (left + right) // 2, (top + bottom) // 2, "click", 1)
-        if wait_for_icon:
-            self.test.assertTrue(wait_until(lambda: len(tray_icons()) > icons_before, 30),
-                                 "no icon was docked")
+        if wait_for_icon and not wait_until(lambda: set(tray_icon_windows()) - icons_before, 30):
+            screenshot("no-icon-docked")
+            self.test.fail("no icon was docked: %s before, %s now; the program %s" % (
+                sorted(icons_before), tray_icon_windows(), "runs" if self.running() else "ended"))
         return self
 
     def minutes(self):

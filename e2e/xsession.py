@@ -35,10 +35,12 @@ def xtree(env):
                           text=True).stdout
 
 
-def docked_icons(env, owner):
-    """Screen rectangles of the icons in trayer whose X class is (owner, owner's class)."""
-    pattern = re.compile(r'\(%s\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)' % owner)
-    icons = []
+def docked_icon_windows(env, owner):
+    """The icons in trayer whose X class is (owner, owner's class): {X window: screen rectangle},
+    in the panel's order."""
+    pattern = re.compile(r'^\s*(0x[0-9a-f]+) .*\(%s\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)'
+                         % owner)
+    icons = {}
     inside = False
     for line in xtree(env).splitlines():
         if '"panel"' in line:
@@ -49,9 +51,14 @@ def docked_icons(env, owner):
                 break
             m = pattern.search(line)
             if m:
-                w, h, x, y = map(int, m.groups())
-                icons.append((x, y, w, h))
+                w, h, x, y = map(int, m.groups()[1:])
+                icons[m.group(1)] = (x, y, w, h)
     return icons
+
+
+def docked_icons(env, owner):
+    """Screen rectangles of the icons in trayer whose X class is (owner, owner's class)."""
+    return list(docked_icon_windows(env, owner).values())
 
 
 def window_rect(env, title):
