@@ -19,6 +19,11 @@ from .session import end_all, wait_until  # noqa: F401 (the harnesses take them 
 DOUBLE_CLICK = 0.6
 
 
+def wait_out_double_click(last_click):
+    """Returns once a click where the last one was (at time.monotonic() last_click) is a click."""
+    time.sleep(max(0.0, last_click + DOUBLE_CLICK - time.monotonic()))
+
+
 class Stopped(Exception):
     """A benchmark step that did not happen: the run ends with this, never with a figure."""
 
@@ -233,7 +238,7 @@ class TrayProgram:
         return icons[-1]
 
     def click_icon(self):
-        time.sleep(max(0.0, getattr(self, "icon_clicked", 0.0) + DOUBLE_CLICK - time.monotonic()))
+        wait_out_double_click(getattr(self, "icon_clicked", 0.0))
         x, y, w, h = self.icon()
         self.xdotool("mousemove", x + w // 2, y + h // 2, "click", 1)
         self.icon_clicked = time.monotonic()

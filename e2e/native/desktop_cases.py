@@ -10,14 +10,12 @@ import time
 import unittest
 
 from ..geometry import WINDOW, centred
+from ..xsession import wait_out_double_click
 from .harness import ARTIFACTS, COMMAND1, FORM_TITLE, TEXT1, wait_until
 
 SPLASH = "Form2"
 # A command that marks each of its runs in the program's folder, where it runs.
 MARKING = b"sh -c 'echo >> marks'"
-# Two clicks on the rocket closer than this are one double click (Qt's default is 400 ms),
-# which the program ignores as the Windows one does: a user's second click is a second click.
-DOUBLE_CLICK = 0.5
 TYPED = b"/bin/true typed\r\n15\r\n"
 
 
@@ -117,7 +115,7 @@ class DesktopCases:
 
     def click_rocket(self):
         x, y, w, h = self.docked()
-        time.sleep(max(0.0, getattr(self, "clicked", 0.0) + DOUBLE_CLICK - time.monotonic()))
+        wait_out_double_click(getattr(self, "clicked", 0.0))
         self.d.click(x + w // 2, y + h // 2)
         self.clicked = time.monotonic()
 

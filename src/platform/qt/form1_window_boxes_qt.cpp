@@ -62,6 +62,8 @@ int Form1Window::ShowMessageBox(std::wstring_view prompt, int style, std::wstrin
   auto giveBack = [this, shown, control] {
     if (shown && isVisible()) GiveKeyboardBack(control);
   };
+  // Both a pressed button and the window manager's close: for a button, the close event alone
+  // came too late on xfwm4.
   QObject::connect(&box, &QMessageBox::buttonClicked, this, giveBack);
   OnClose closing(giveBack);
   box.installEventFilter(&closing);
